@@ -1,0 +1,29 @@
+#include "dataaccess/connect_string_mask.h"
+
+#include <gtest/gtest.h>
+
+#include "dataaccess/tests/qstring_printer.h"
+
+namespace dataaccess {
+namespace {
+
+TEST(ConnectStringMaskTest, HidesEveryFormOfPassword) {
+  const std::pair<const char*, const char*> rows[] = {
+      {"postgresql://ann:pa:ss@host:5432/db", "postgresql://ann:***@host:5432/db"},
+      {"mysql://root:x@127.0.0.1/db?ssl=1", "mysql://root:***@127.0.0.1/db?ssl=1"},
+      {"postgresql://host/db?user=a&password=pw&x=1",
+       "postgresql://host/db?user=a&password=***&x=1"},
+      {"host=h dbname=d password=secret user=u", "host=h dbname=d password=*** user=u"},
+      {"host=h password='se cret' user=u", "host=h password=*** user=u"},
+      {"ODBC;DSN=x;UID=u;PWD=secret;", "ODBC;DSN=x;UID=u;PWD=***;"},
+      {"DRIVER={x};Pwd={a;b}c", "DRIVER={x};Pwd=***c"},
+      {"/home/ann/db.sqlite", "/home/ann/db.sqlite"},
+      {"postgresql://ann@host/db", "postgresql://ann@host/db"},
+  };
+  for (const auto& [input, expected] : rows) {
+    EXPECT_EQ(MaskPasswords(QString::fromUtf8(input)), QString::fromUtf8(expected)) << input;
+  }
+}
+
+}  // namespace
+}  // namespace dataaccess

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "dataaccess/data_engine.h"
+#include "dataaccess/errors.h"
+#include "dataaccess/tests/qstring_printer.h"
+#include "dataaccess/tests/sqlite_test_file.h"
+#include "platform/component/error.h"
+
+namespace dataaccess {
+namespace {
+
+using testing::ReadAll;
+using testing::SqliteTestFolder;
+
+// The error OpenConnection raises for `connect_string`; fails the test when it opens.
+component::Error OpenFailure(const QString& connect_string) {
+  try {
+    DataEngine::Instance().Environments().Item(0).OpenConnection(QString(), kPromptCompleteRequired,
+                                                                 true, connect_string);
+  } catch (const component::Error& error) {
+    return error;
+  }
+  ADD_FAILURE() << "opened " << connect_string.toStdString();
+  return component::Error(0, QString(), QString());
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(bytes);
+}
+
+// A database whose schema spans several pages, so that damage past page 1 can be made.
+QString ManyTables(SqliteTestFolder& folder, const QString& name) {
+  QByteArray sql = "PRAGMA page_size = 512;";
+  for (int i = 0; i < 60; ++i) {
+    sql += QStringLiteral("CREATE TABLE table_number_%1 (a_long_column_name_%1 VARCHAR(100));")
+               .arg(i)
+               .toUtf8();
+  }
+  return folder.CreateDatabase(name, sql.constData());
+}
+
+TEST(SqliteBadInputTest, MissingFileIsFileNotFoundAndIsNeverCreated) {
+  SqliteTestFolder folder;
+  const QString path = folder.PathOf("nothing here.db");
+  const component::Error error = OpenFailure(path);
+  EXPECT_EQ(error.number(), component::kFileNotFound);
+  EXPECT_TRUE(error.description().contains(path)) << error.what();
+  EXPECT_FALSE(QFileInfo::exists(path));
+  EXPECT_TRUE(QDir(folder.PathOf("")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+TEST(SqliteBadInputTest, FilesThatAreNotDatabasesSayWhatTheyAre) {
+  SqliteTestFolder folder;
+  struct Case {
+    const char* file;
+    QByteArray content;
+    int32_t number;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"notes.txt",
+       "Customers, Orders\nnot a database at all, but long enough to have a header "
+       "of a hundred bytes or more............................",
+       kNotADatabase, "is not an SQLite database"},
+      {"empty.db", "", kNotADatabase, "is empty"},
+      {"short.db", "SQLite format 3", kNotADatabase, "is not an SQLite database"},
+      {"header.db", QByteArray("SQLite format 3\0", 16) + QByteArray(30, 'x'), kDatabaseDamaged,
+       "ends inside its header"},
+  };
+  for (const Case& c : cases) {
+    const QString path = folder.PathOf(c.file);
+    WriteFile(path, c.content);
+    const component::Error error = OpenFailure(path);
+    EXPECT_EQ(error.number(), c.number) << c.file << ": " << error.what();
+    EXPECT_TRUE(error.description().contains(c.says)) << error.what();
+    EXPECT_TRUE(error.description().contains(path)) << error.what();
+    EXPECT_EQ(ReadAll(path), c.content) << c.file << " must not be changed";
+  }
+  const component::Error folder_error = OpenFailure(folder.PathOf(""));
+  EXPECT_EQ(folder_error.number(), kNotADatabase);
+  EXPECT_TRUE(folder_error.description().contains("folder")) << folder_error.what();
+}
+
+TEST(SqliteBadInputTest, TruncatedDatabaseIsDamaged) {
+  SqliteTestFolder folder;
+  const QString path = ManyTables(folder, "cut.db");
+  const QByteArray whole = ReadAll(path);
+  ASSERT_GT(whole.size(), 4 * 512);
+  WriteFile(path, whole.left(whole.size() / 2));
+  const component::Error error = OpenFailure(path);
+  EXPECT_EQ(error.number(), kDatabaseDamaged) << error.what();
+  EXPECT_TRUE(error.description().contains("truncated")) << error.what();
+}
+
+TEST(SqliteBadInputTest, OverwrittenSchemaPageIsDamaged) {
+  SqliteTestFolder folder;
+  const QString path = ManyTables(folder, "scribbled.db");
+  QByteArray bytes = ReadAll(path);
+  bytes.replace(100, 412, QByteArray(412, '\xA5'));  // the schema's root page, past the header
+  WriteFile(path, bytes);
+  const component::Error error = OpenFailure(path);
+  EXPECT_EQ(error.number(), kDatabaseDamaged) << error.what();
+  EXPECT_TRUE(error.description().contains(path)) << error.what();
+  EXPECT_EQ(ReadAll(path), bytes);
+}
+
+TEST(SqliteBadInputTest, DatabaseLockedByAWriterSaysSo) {
+  SqliteTestFolder folder;
+  const QString path = folder.CreateDatabase("busy.db", "CREATE TABLE t (x INTEGER);");
+  sqlite3* writer = nullptr;
+  ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &writer), SQLITE_OK);
+  ASSERT_EQ(
+      sqlite3_exec(writer, "BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr),
+      SQLITE_OK);
+  const component::Error error = OpenFailure(path);
+  EXPECT_EQ(error.number(), kDatabaseLocked) << error.what();
+  EXPECT_TRUE(error.description().contains("locked")) << error.what();
+  sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
+  sqlite3_close(writer);
+}
+
+TEST(SqliteBadInputTest, AwkwardPathsAndIdentifiersWork) {
+  SqliteTestFolder folder;
+  for (const QString& file :
+       {QStringLiteral("it's \"quoted\".db"), QStringLiteral("with, commas; and spaces.db"),
+        QStringLiteral("back\\slash.db"), QStringLiteral("Ünïcødé 数据.db")}) {
+    const QString path = folder.CreateDatabase(file, R"sql(
+      CREATE TABLE "it's ""odd"", really" ("a b" INTEGER, "c\d" TEXT, "Ω" REAL);
+    )sql");
+    auto connection = DataEngine::Instance().Environments().Item(0).OpenConnection(path);
+    EXPECT_EQ(connection->DatabaseName(), QFileInfo(path).completeBaseName());
+    DataTable& table = connection->Tables().Item(R"(it's "odd", really)");
+    EXPECT_EQ(table.Columns().Count(), 3);
+    EXPECT_EQ(table.Columns().Item("c\\d").OrdinalPosition(), 2);
+    EXPECT_EQ(table.Columns().Item("Ω").OrdinalPosition(), 3);
+  }
+}
+
+TEST(SqliteBadInputTest, NothingToOpenAndForeignSchemesAreRefused) {
+  EXPECT_EQ(OpenFailure("   ").number(), kNoDatabaseGiven);
+  const component::Error error = OpenFailure("nosuchengine://admin:s3cret@db.example/x");
+  EXPECT_EQ(error.number(), kUnknownConnectString);
+  EXPECT_FALSE(error.description().contains("s3cret")) << error.what();
+}
+
+}  // namespace
+}  // namespace dataaccess

@@ -1,0 +1,133 @@
+// vantrel-cli as users and CI pipelines run it: a real process, its output and exit status.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+
+#include "dataaccess/tests/qstring_printer.h"
+#include "dataaccess/tests/sqlite_test_file.h"
+#include "vantrel/cli/progress_line.h"
+
+namespace vantrel::cli {
+namespace {
+
+struct Result {
+  int exit_code = -1;
+  QByteArray out;
+  QByteArray err;
+};
+
+Result RunCli(const QStringList& arguments) {
+  QProcess process;
+  process.start(QStringLiteral(VANTREL_CLI), arguments);
+  EXPECT_TRUE(process.waitForFinished(60000)) << arguments.join(' ').toStdString();
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+  return {process.exitCode(), process.readAllStandardOutput(), process.readAllStandardError()};
+}
+
+const QString kSales = QStringLiteral(VANTREL_SAMPLES_DIR "/SALES.db");
+const QString kSalesTest = QStringLiteral(VANTREL_SAMPLES_DIR "/SALESTEST.db");
+
+constexpr char kSalesReport[] =
+    "Field: 'Name' in table 'Sales Live.SALES.Customers', and Sales Test.SALESTEST.Customers "
+    "differ in the following ways. [Required, Size]\n\n"
+    "Field: 'Phone' exists in table 'Sales Live.SALES.Customers', but not in "
+    "'Sales Test.SALESTEST.Customers'\n\n"
+    "Table: 'Sales Live.SALES.Customers', and 'Sales Test.SALESTEST.Customers' differ in the "
+    "following ways. [Number of Fields]\n\n"
+    "Table: 'Orders' exists in database 'Sales Live.SALES', but not in 'Sales Test.SALESTEST'\n\n"
+    "Field: 'Name' in table 'Sales Test.SALESTEST.Customers', and Sales Live.SALES.Customers "
+    "differ in the following ways. [Required, Size]\n\n"
+    "Table: 'Sales Test.SALESTEST.Customers', and 'Sales Live.SALES.Customers' differ in the "
+    "following ways. [Number of Fields]\n\n";
+
+TEST(CompareCommandTest, DemoPrintsTheSalesReportAndSaysDifferencesWereFound) {
+  const Result result =
+      RunCli({"compare", "--name1", "Sales Live", "--name2", "Sales Test", kSales, kSalesTest});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_EQ(result.out, QByteArray(kSalesReport));
+  EXPECT_EQ(result.err, "") << "no progress line when standard error is not a terminal";
+
+  const Result crlf = RunCli(
+      {"compare", "--crlf", "--name1", "Sales Live", "--name2", "Sales Test", kSales, kSalesTest});
+  EXPECT_EQ(crlf.out, QByteArray(kSalesReport).replace("\n", "\r\n"));
+}
+
+TEST(CompareCommandTest, NoDifferencesExitsZeroWithEmptyOutput) {
+  const Result result = RunCli({"compare", kSales, "sqlite:" + kSales});
+  EXPECT_EQ(result.exit_code, 0);
+  EXPECT_EQ(result.out, "");
+}
+
+TEST(CompareCommandTest, DefaultNamesAreTheArgumentsAsTyped) {
+  const Result result = RunCli({"compare", kSalesTest, kSales});
+  EXPECT_EQ(result.exit_code, 1);
+  EXPECT_TRUE(result.out.startsWith(
+      QStringLiteral("Field: 'Name' in table '%1.SALESTEST.Customers', and %2.SALES.Customers")
+          .arg(kSalesTest, kSales)
+          .toUtf8()))
+      << result.out.toStdString();
+}
+
+TEST(CompareCommandTest, AnUnopenableDatabaseIsOneLineOnStandardErrorAndExitTwo) {
+  QTemporaryDir dir;
+  const QString missing = dir.filePath("missing.db");
+  const Result result = RunCli({"compare", kSales, missing});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, QStringLiteral("vantrel-cli: cannot open the secondary database '%1': "
+                                       "File not found: '%1' (error 53)\n")
+                            .arg(missing)
+                            .toUtf8());
+
+  dataaccess::testing::SqliteTestFolder folder;
+  const QString text_file = folder.PathOf("notes.txt");
+  QFile file(text_file);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(QByteArray(200, 'x'));
+  file.close();
+  const Result not_db = RunCli({"compare", text_file, kSales});
+  EXPECT_EQ(not_db.exit_code, 2);
+  EXPECT_TRUE(not_db.err.startsWith("vantrel-cli: cannot open the primary database"))
+      << not_db.err.toStdString();
+  EXPECT_TRUE(not_db.err.contains("is not an SQLite database")) << not_db.err.toStdString();
+}
+
+TEST(CompareCommandTest, PasswordsInArgumentsNeverReachTheOutput) {
+  const Result result = RunCli({"compare", kSales, "nosuch://ann:s3cret@host/db"});
+  EXPECT_EQ(result.exit_code, 2);
+  EXPECT_FALSE(result.err.contains("s3cret")) << result.err.toStdString();
+}
+
+TEST(CompareCommandTest, UsageErrorsExitTwoAndHelpExitsZero) {
+  EXPECT_EQ(RunCli({"compare", kSales}).exit_code, 2);
+  EXPECT_EQ(RunCli({}).exit_code, 2);
+  EXPECT_EQ(RunCli({"compare", "--bogus", kSales, kSales}).exit_code, 2);
+  const Result help = RunCli({"compare", "--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_TRUE(help.out.contains("--name1")) << help.out.toStdString();
+  EXPECT_TRUE(help.out.contains("Exit status")) << help.out.toStdString();
+}
+
+TEST(ProgressLineTest, DrawsOnOneLineAndErasesItAtTheEnd) {
+  FILE* terminal = std::tmpfile();
+  ASSERT_NE(terminal, nullptr);
+  {
+    ProgressLineView view(terminal);
+    view.SetTableCaption("Customers");
+    view.SetFieldCaption("Name");
+    view.RepaintFieldCaption();
+    view.AppendText("report");
+    EXPECT_EQ(view.Text(), "report");
+  }
+  std::rewind(terminal);
+  char buffer[256] = {};
+  const size_t length = std::fread(buffer, 1, sizeof buffer - 1, terminal);
+  std::fclose(terminal);
+  EXPECT_EQ(QByteArray(buffer, static_cast<qsizetype>(length)),
+            "\r\033[KSearching Table: Customers  Field: Name\r\033[K");
+}
+
+}  // namespace
+}  // namespace vantrel::cli
