@@ -20,8 +20,17 @@ constexpr char kDescription[] =
     "fields differs. Nothing is ever written to either database.";
 
 constexpr char kCompareFooter[] =
-    "Databases:\n"
-    "  An SQLite file: its path, or sqlite:PATH. The file is opened read-only.\n"
+    "Databases (every one is opened read-only):\n"
+    "  An SQLite file: its path, or sqlite:PATH.\n"
+    "  PostgreSQL: a URI, postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE[?PARAM=VALUE&...],\n"
+    "    or libpq keywords, 'host=HOST port=PORT dbname=DATABASE user=USER'. Passwords may\n"
+    "    come from ~/.pgpass; PGHOST, PGUSER and the other libpq variables apply.\n"
+    "  MySQL or MariaDB: mysql://USER[:PASSWORD]@HOST[:PORT]/DATABASE (or mariadb://), with\n"
+    "    optional ?socket=PATH, option-file=PATH, option-group=NAME, connect-timeout=SECONDS.\n"
+    "    What is left out comes from the [client] group of ~/.my.cnf.\n"
+    "  ODBC: ODBC;DSN=NAME;UID=USER;PWD=PASSWORD, or any ODBC connection string\n"
+    "    (DSN=..., DRIVER={...};SERVER=...;DATABASE=...), through unixODBC.\n"
+    "  A server that does not answer fails after 5 seconds. Passwords are never printed.\n"
     "\n"
     "Exit status:\n"
     "  0  no differences (the report is empty)\n"

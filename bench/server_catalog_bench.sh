@@ -1,0 +1,101 @@
+#!/usr/bin/env bash
+# Times `vantrel-cli compare` of two large server databases against the engines' own tools.
+#
+#   bench/server_catalog_bench.sh [TABLES] [RUNS]
+#
+# Starts PostgreSQL and MariaDB with scripts/test-servers.sh (stopped again at the end), creates
+# two databases per engine of TABLES tables (default 10000, about 17.5 columns each) that differ
+# in 2% of their tables (bench/generate_server_schema.sh), and reports wall time and peak memory
+# (/usr/bin/time -v) of, per engine:
+#   PostgreSQL: vantrel-cli compare; one psql query per database on pg_class/pg_attribute;
+#               pg_dump -s of both databases
+#   MariaDB:    vantrel-cli compare; one mariadb query per database on information_schema
+# Each command runs RUNS times (default 3); the table shows the median wall time and the
+# largest peak memory. Needs vantrel-cli built in build/ and the packages of
+# scripts/install-deps.sh.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tables=${1:-10000}
+runs=${2:-3}
+cli=build/bin/vantrel-cli
+[ -x "$cli" ] || { echo "build vantrel-cli first (scripts/build.sh)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 2; }
+
+work=$(mktemp -d /tmp/vantrel-bench.XXXXXX)
+state=$work/servers.env
+trap 'bash scripts/test-servers.sh stop "$state" >/dev/null 2>&1; rm -rf "$work"' EXIT
+bash scripts/test-servers.sh start "$state"
+fact() { sed -n "s/^$1=//p" "$state"; }
+[ "$(fact PG_STATUS)" = ok ] || { echo "PostgreSQL did not start" >&2; exit 1; }
+[ "$(fact MARIADB_STATUS)" = ok ] || { echo "MariaDB did not start" >&2; exit 1; }
+pg_port=$(fact PG_PORT)
+my_port=$(fact MARIADB_PORT)
+export PGPASSWORD=$(fact PG_PASSWORD)
+my_password=$(fact MARIADB_PASSWORD)
+psql_base=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" -U postgres)
+mariadb_base=(mariadb --no-defaults --protocol=TCP -h127.0.0.1 -P"$my_port" -uvantrel -p"$my_password")
+
+echo "Creating $tables tables in each of 4 databases ..."
+for v in a b; do
+  start=$(date +%s)
+  "${psql_base[@]}" -d postgres -c "CREATE DATABASE bench_$v"
+  bench/generate_server_schema.sh pg "$v" "$tables" | "${psql_base[@]}" -d "bench_$v" >/dev/null
+  "${psql_base[@]}" -d "bench_$v" -c "VACUUM ANALYZE" >/dev/null
+  echo "  PostgreSQL bench_$v: $(($(date +%s) - start)) s"
+  start=$(date +%s)
+  "${mariadb_base[@]}" -e "CREATE DATABASE bench_$v"
+  bench/generate_server_schema.sh mysql "$v" "$tables" | "${mariadb_base[@]}" "bench_$v"
+  echo "  MariaDB bench_$v: $(($(date +%s) - start)) s"
+done
+
+pg_uri() { echo "postgresql://postgres:$PGPASSWORD@127.0.0.1:$pg_port/$1"; }
+my_uri() { echo "mysql://vantrel:$my_password@127.0.0.1:$my_port/$1"; }
+pg_query="SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod),
+  a.attnotnull, a.attnum FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+  JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum > 0 AND NOT a.attisdropped
+  WHERE c.relkind IN ('r','p','v','m','f')
+    AND n.nspname NOT IN ('pg_catalog','information_schema') AND n.nspname NOT LIKE 'pg_toast%'
+  ORDER BY 1, 2, a.attnum"
+my_query() {
+  echo "SELECT TABLE_NAME, COLUMN_NAME, COLUMN_TYPE, IS_NULLABLE, EXTRA
+    FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = '$1' ORDER BY TABLE_NAME, ORDINAL_POSITION"
+}
+
+# measure LABEL COMMAND...: runs the command RUNS times, prints one table row.
+measure() {
+  local label=$1
+  shift
+  local walls=() peak=0 log=$work/time.log
+  for _ in $(seq 1 "$runs"); do
+    /usr/bin/time -v -o "$log" "$@" >"$work/out" 2>"$work/err" || {
+      # vantrel-cli exits 1 when it finds differences, which it must here.
+      grep -q "Exit status: 1" "$log" || { cat "$work/err" >&2; exit 1; }
+    }
+    local wall rss
+    wall=$(sed -n 's/.*Elapsed (wall clock) time (h:mm:ss or m:ss): //p' "$log" |
+      awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; printf "%.2f", s }')
+    rss=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$log")
+    walls+=("$wall")
+    [ "$rss" -gt "$peak" ] && peak=$rss
+  done
+  local median
+  median=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
+  printf '| %-58s | %8s s | %8d MB | %s |\n' "$label" "$median" $((peak / 1024)) "${walls[*]}"
+}
+
+echo
+echo "Report lines of vantrel-cli, PostgreSQL: $("$cli" compare "$(pg_uri bench_a)" "$(pg_uri bench_b)" | grep -c . || true)"
+echo "Report lines of vantrel-cli, MariaDB:    $("$cli" compare "$(my_uri bench_a)" "$(my_uri bench_b)" | grep -c . || true)"
+columns=$("${psql_base[@]}" -d bench_a -At -c "SELECT count(*) FROM ($pg_query) q")
+echo "Columns in bench_a: $columns"
+echo
+printf '| %-58s | %10s | %11s | %s |\n' "command ($runs runs)" "median" "peak memory" "wall times (s)"
+printf '| %s | %s | %s | %s |\n' "---" "---" "---" "---"
+measure "vantrel-cli compare, PostgreSQL" "$cli" compare "$(pg_uri bench_a)" "$(pg_uri bench_b)"
+measure "psql, one pg_class/pg_attribute query per database" bash -c \
+  "${psql_base[*]} -d bench_a -At -c \"\$0\" >/dev/null && ${psql_base[*]} -d bench_b -At -c \"\$0\" >/dev/null" "$pg_query"
+measure "pg_dump -s of both databases" bash -c \
+  "pg_dump -s -h 127.0.0.1 -p $pg_port -U postgres bench_a >/dev/null && pg_dump -s -h 127.0.0.1 -p $pg_port -U postgres bench_b >/dev/null"
+measure "vantrel-cli compare, MariaDB" "$cli" compare "$(my_uri bench_a)" "$(my_uri bench_b)"
+measure "mariadb, one information_schema query per database" bash -c \
+  "${mariadb_base[*]} -N -e \"$(my_query bench_a)\" >/dev/null && ${mariadb_base[*]} -N -e \"$(my_query bench_b)\" >/dev/null"

@@ -1,0 +1,51 @@
+// Opening a read-only session on a MySQL or MariaDB server with the MariaDB client library.
+//
+// A connect string is a URI: "mysql://USER:PASSWORD@HOST:PORT/DATABASE?OPTIONS" ("mariadb://" is
+// the same). Every part may be left out; what is left out comes from the [client] groups of the
+// MySQL option files (~/.my.cnf ...), so that no password need be written in the connect string.
+// Percent-escapes are decoded. OPTIONS, joined with '&':
+//   socket=PATH          the server's Unix socket instead of TCP
+//   option-file=PATH     read this option file instead of the default ones
+//   option-group=NAME    read this group of the option files besides [client]
+//   connect-timeout=S    give up connecting after S seconds (default 5)
+#ifndef VANTREL_DATAACCESS_MYSQL_MYSQL_SESSION_H_
+#define VANTREL_DATAACCESS_MYSQL_MYSQL_SESSION_H_
+
+#include <mysql.h>
+
+#include <QString>
+#include <memory>
+
+#include "dataaccess/driver.h"
+
+namespace dataaccess {
+
+struct MysqlDeleter {
+  void operator()(MYSQL* mysql) const { mysql_close(mysql); }
+};
+using MysqlConnection = std::unique_ptr<MYSQL, MysqlDeleter>;
+
+// True for "mysql://" and "mariadb://" URIs.
+bool IsMysqlConnectString(const QString& connect_string);
+
+// Connects as `request` says (`request.name`, when given and not the connect string itself,
+// names the database instead of the URI's path), in utf8mb4, and makes every transaction of the
+// session read-only. Connecting, including the server's greeting and the login, gives up after
+// the connect timeout. The session must name a database.
+//
+// Throws component::Error: kUnknownConnectString (not a URI of this form), kLoginFailed,
+// kUnknownDatabase, kNoDatabaseGiven, kConnectTimeout, kConnectFailed. Descriptions never hold
+// a password.
+MysqlConnection OpenMysqlSession(const ConnectRequest& request);
+
+// The database the session is open on.
+QString MysqlDatabaseName(MYSQL* mysql);
+
+// The connect string that reopens `database`: the request's own when its path names that
+// database, otherwise the same URI with the path replaced. Holds a password only when the
+// request's connect string held one.
+QString MysqlReopenString(const ConnectRequest& request, const QString& database);
+
+}  // namespace dataaccess
+
+#endif  // VANTREL_DATAACCESS_MYSQL_MYSQL_SESSION_H_

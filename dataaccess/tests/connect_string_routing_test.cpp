@@ -1,0 +1,73 @@
+// Which driver takes which connect string, and connect strings no driver can use. No server is
+// needed: every case is decided before a connection is attempted.
+#include <gtest/gtest.h>
+
+#include "dataaccess/data_engine.h"
+#include "dataaccess/driver.h"
+#include "dataaccess/errors.h"
+#include "dataaccess/mysql/mysql_driver.h"
+#include "dataaccess/odbc/odbc_driver.h"
+#include "dataaccess/postgres/postgres_driver.h"
+#include "dataaccess/sqlite/sqlite_driver.h"
+#include "platform/component/error.h"
+
+namespace dataaccess {
+namespace {
+
+const Driver* DriverFor(const QString& connect_string) {
+  const ConnectRequest request{QString(), connect_string, kPromptNever};
+  for (const Driver* driver : AllDrivers()) {
+    if (driver->Accepts(request)) return driver;
+  }
+  return nullptr;
+}
+
+template <class Expected>
+bool TakenBy(const QString& connect_string) {
+  return dynamic_cast<const Expected*>(DriverFor(connect_string)) != nullptr;
+}
+
+TEST(ConnectStringRoutingTest, EachFormReachesItsDriver) {
+  EXPECT_TRUE(TakenBy<PostgresDriver>("postgresql://ann@db.example.org/sales"));
+  EXPECT_TRUE(TakenBy<PostgresDriver>("POSTGRES://db/sales"));
+  EXPECT_TRUE(TakenBy<PostgresDriver>("host=127.0.0.1 port=5432 dbname='my db' user=ann"));
+  EXPECT_TRUE(TakenBy<PostgresDriver>(" dbname=sales"));
+  EXPECT_TRUE(TakenBy<MysqlDriver>("mysql://ann@db/sales"));
+  EXPECT_TRUE(TakenBy<MysqlDriver>("mariadb://db:3307/sales"));
+  EXPECT_TRUE(TakenBy<OdbcDriver>("ODBC;DSN=sales;UID=ann;PWD=x"));
+  EXPECT_TRUE(TakenBy<OdbcDriver>("DSN=sales;UID=ann"));
+  EXPECT_TRUE(TakenBy<OdbcDriver>("Driver={FreeTDS};Server=db;Database=sales"));
+  EXPECT_TRUE(TakenBy<OdbcDriver>("FILEDSN=/etc/sales.dsn"));
+}
+
+TEST(ConnectStringRoutingTest, PathsStayWithSqlite) {
+  EXPECT_TRUE(TakenBy<SqliteDriver>("sales.db"));
+  EXPECT_TRUE(TakenBy<SqliteDriver>("/tmp/a=b.db"));
+  EXPECT_TRUE(TakenBy<SqliteDriver>("sqlite:/tmp/host=x.db"));
+  EXPECT_TRUE(TakenBy<SqliteDriver>("C:/data/dsn.db"));
+}
+
+TEST(ConnectStringRoutingTest, UnusableStringsFailWithoutShowingThePassword) {
+  const DataEnvironment& environment = DataEngine::Instance().Environments().Item(0);
+  const struct {
+    const char* connect_string;
+    int32_t number;
+  } cases[] = {
+      {"ftp://ann:S3cret-X@host/file", kUnknownConnectString},
+      {"mysql://ann:S3cret-X@host/db?no-such-option=1", kUnknownConnectString},
+      {"mysql://ann:S3cret-X@host/db?connect-timeout=soon", kUnknownConnectString},
+      {"postgresql://ann:S3cret-X@host:5432/db?no_such_keyword=1", kUnknownConnectString},
+  };
+  for (const auto& c : cases) {
+    try {
+      environment.OpenConnection(QString(), kPromptNever, true, c.connect_string);
+      ADD_FAILURE() << c.connect_string << " opened";
+    } catch (const component::Error& error) {
+      EXPECT_EQ(error.number(), c.number) << error.what();
+      EXPECT_FALSE(error.description().contains("S3cret-X")) << error.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dataaccess
