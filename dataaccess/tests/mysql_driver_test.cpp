@@ -153,40 +153,31 @@ TEST_F(MysqlDriverTest, SessionIsReadOnlyAtTheServer) {
 }
 
 TEST_F(MysqlDriverTest, WrongPasswordSaysSoWithoutPrintingIt) {
-  try {
-    Open(QString(), QStringLiteral("mysql://vantrel:Wr0ng-Secret@127.0.0.1:%1/%2")
-                        .arg(ServerFact("MARIADB_PORT"), kDatabase));
-    ADD_FAILURE() << "a wrong password was accepted";
-  } catch (const component::Error& error) {
-    EXPECT_EQ(error.number(), kLoginFailed) << error.what();
-    EXPECT_TRUE(error.description().contains("password")) << error.what();
-    EXPECT_FALSE(error.description().contains("Wr0ng-Secret")) << error.what();
-  }
+  const component::Error error =
+      OpenFailure(QString(), QStringLiteral("mysql://vantrel:Wr0ng-Secret@127.0.0.1:%1/%2")
+                                 .arg(ServerFact("MARIADB_PORT"), kDatabase));
+  EXPECT_EQ(error.number(), kLoginFailed) << error.what();
+  EXPECT_TRUE(error.description().contains("password")) << error.what();
+  EXPECT_FALSE(error.description().contains("Wr0ng-Secret")) << error.what();
 }
 
 TEST_F(MysqlDriverTest, UnknownDatabaseSaysSo) {
-  try {
-    Open(QString(), MysqlUri("no_such_database"));
-    ADD_FAILURE() << "an unknown database opened";
-  } catch (const component::Error& error) {
-    EXPECT_EQ(error.number(), kUnknownDatabase) << error.what();
-    EXPECT_TRUE(error.description().contains("no_such_database")) << error.what();
-    EXPECT_FALSE(error.description().contains(ServerFact("MARIADB_PASSWORD"))) << error.what();
-  }
+  const component::Error error = OpenFailure(QString(), MysqlUri("no_such_database"));
+  EXPECT_EQ(error.number(), kUnknownDatabase) << error.what();
+  EXPECT_TRUE(error.description().contains("no_such_database")) << error.what();
+  EXPECT_FALSE(error.description().contains(ServerFact("MARIADB_PASSWORD"))) << error.what();
 }
 
 TEST_F(MysqlDriverTest, ClosedAndSilentPortsFail) {
-  try {
-    Open(QString(), QStringLiteral("mysql://u:pw@127.0.0.1:%1/x").arg(ClosedPort()));
-    ADD_FAILURE() << "a closed port connected";
-  } catch (const component::Error& error) {
+  {
+    const component::Error error =
+        OpenFailure(QString(), QStringLiteral("mysql://u:pw@127.0.0.1:%1/x").arg(ClosedPort()));
     EXPECT_EQ(error.number(), kConnectFailed) << error.what();
   }
   SilentPort silent;
-  try {
-    Open(QString(), QStringLiteral("mariadb://u:pw@127.0.0.1:%1/x").arg(silent.port()));
-    ADD_FAILURE() << "a silent port connected";
-  } catch (const component::Error& error) {
+  {
+    const component::Error error =
+        OpenFailure(QString(), QStringLiteral("mariadb://u:pw@127.0.0.1:%1/x").arg(silent.port()));
     EXPECT_EQ(error.number(), kConnectTimeout) << error.what();
     EXPECT_FALSE(error.description().contains(":pw@")) << error.what();
   }

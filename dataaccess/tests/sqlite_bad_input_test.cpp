@@ -7,27 +7,16 @@
 
 #include "dataaccess/data_engine.h"
 #include "dataaccess/errors.h"
-#include "dataaccess/tests/qstring_printer.h"
+#include "dataaccess/tests/catalog_reading.h"
 #include "dataaccess/tests/sqlite_test_file.h"
 #include "platform/component/error.h"
 
 namespace dataaccess {
 namespace {
 
+using testing::OpenFailure;
 using testing::ReadAll;
 using testing::SqliteTestFolder;
-
-// The error OpenConnection raises for `connect_string`; fails the test when it opens.
-component::Error OpenFailure(const QString& connect_string) {
-  try {
-    DataEngine::Instance().Environments().Item(0).OpenConnection(QString(), kPromptCompleteRequired,
-                                                                 true, connect_string);
-  } catch (const component::Error& error) {
-    return error;
-  }
-  ADD_FAILURE() << "opened " << connect_string.toStdString();
-  return component::Error(0, QString(), QString());
-}
 
 void WriteFile(const QString& path, const QByteArray& bytes) {
   QFile file(path);
@@ -49,7 +38,7 @@ QString ManyTables(SqliteTestFolder& folder, const QString& name) {
 TEST(SqliteBadInputTest, MissingFileIsFileNotFoundAndIsNeverCreated) {
   SqliteTestFolder folder;
   const QString path = folder.PathOf("nothing here.db");
-  const component::Error error = OpenFailure(path);
+  const component::Error error = OpenFailure(QString(), path);
   EXPECT_EQ(error.number(), component::kFileNotFound);
   EXPECT_TRUE(error.description().contains(path)) << error.what();
   EXPECT_FALSE(QFileInfo::exists(path));
@@ -77,13 +66,13 @@ TEST(SqliteBadInputTest, FilesThatAreNotDatabasesSayWhatTheyAre) {
   for (const Case& c : cases) {
     const QString path = folder.PathOf(c.file);
     WriteFile(path, c.content);
-    const component::Error error = OpenFailure(path);
+    const component::Error error = OpenFailure(QString(), path);
     EXPECT_EQ(error.number(), c.number) << c.file << ": " << error.what();
     EXPECT_TRUE(error.description().contains(c.says)) << error.what();
     EXPECT_TRUE(error.description().contains(path)) << error.what();
     EXPECT_EQ(ReadAll(path), c.content) << c.file << " must not be changed";
   }
-  const component::Error folder_error = OpenFailure(folder.PathOf(""));
+  const component::Error folder_error = OpenFailure(QString(), folder.PathOf(""));
   EXPECT_EQ(folder_error.number(), kNotADatabase);
   EXPECT_TRUE(folder_error.description().contains("folder")) << folder_error.what();
 }
@@ -94,7 +83,7 @@ TEST(SqliteBadInputTest, TruncatedDatabaseIsDamaged) {
   const QByteArray whole = ReadAll(path);
   ASSERT_GT(whole.size(), 4 * 512);
   WriteFile(path, whole.left(whole.size() / 2));
-  const component::Error error = OpenFailure(path);
+  const component::Error error = OpenFailure(QString(), path);
   EXPECT_EQ(error.number(), kDatabaseDamaged) << error.what();
   EXPECT_TRUE(error.description().contains("truncated")) << error.what();
 }
@@ -105,7 +94,7 @@ TEST(SqliteBadInputTest, OverwrittenSchemaPageIsDamaged) {
   QByteArray bytes = ReadAll(path);
   bytes.replace(100, 412, QByteArray(412, '\xA5'));  // the schema's root page, past the header
   WriteFile(path, bytes);
-  const component::Error error = OpenFailure(path);
+  const component::Error error = OpenFailure(QString(), path);
   EXPECT_EQ(error.number(), kDatabaseDamaged) << error.what();
   EXPECT_TRUE(error.description().contains(path)) << error.what();
   EXPECT_EQ(ReadAll(path), bytes);
@@ -119,7 +108,7 @@ TEST(SqliteBadInputTest, DatabaseLockedByAWriterSaysSo) {
   ASSERT_EQ(
       sqlite3_exec(writer, "BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);", nullptr, nullptr, nullptr),
       SQLITE_OK);
-  const component::Error error = OpenFailure(path);
+  const component::Error error = OpenFailure(QString(), path);
   EXPECT_EQ(error.number(), kDatabaseLocked) << error.what();
   EXPECT_TRUE(error.description().contains("locked")) << error.what();
   sqlite3_exec(writer, "ROLLBACK;", nullptr, nullptr, nullptr);
@@ -144,8 +133,8 @@ TEST(SqliteBadInputTest, AwkwardPathsAndIdentifiersWork) {
 }
 
 TEST(SqliteBadInputTest, NothingToOpenAndForeignSchemesAreRefused) {
-  EXPECT_EQ(OpenFailure("   ").number(), kNoDatabaseGiven);
-  const component::Error error = OpenFailure("nosuchengine://admin:s3cret@db.example/x");
+  EXPECT_EQ(OpenFailure(QString(), "   ").number(), kNoDatabaseGiven);
+  const component::Error error = OpenFailure(QString(), "nosuchengine://admin:s3cret@db.example/x");
   EXPECT_EQ(error.number(), kUnknownConnectString);
   EXPECT_FALSE(error.description().contains("s3cret")) << error.what();
 }
