@@ -9,7 +9,10 @@
 
 #include "dataaccess/connect_string_mask.h"
 #include "vantrel/cli/progress_line.h"
+#include "vantrel/cli/sources_command.h"
 #include "vantrel/core/comparison_run.h"
+#include "vantrel/core/data_source_store.h"
+#include "vantrel/core/program_identity.h"
 
 namespace vantrel::cli {
 namespace {
@@ -20,6 +23,10 @@ constexpr char kDescription[] =
     "fields differs. Nothing is ever written to either database.";
 
 constexpr char kCompareFooter[] =
+    "PRIMARY and SECONDARY are each the display name of a stored data source (see\n"
+    "'vantrel-cli sources'), or else a database as below. A stored name wins over a file\n"
+    "path of the same spelling; write ./NAME or sqlite:NAME to mean the file.\n"
+    "\n"
     "Databases (every one is opened read-only):\n"
     "  An SQLite file: its path, or sqlite:PATH.\n"
     "  PostgreSQL: a URI, postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE[?PARAM=VALUE&...],\n"
@@ -47,8 +54,15 @@ struct CompareOptions {
   bool crlf = false;
 };
 
+// A stored data source of that display name, else the argument as a connect string.
 DataSource SourceFrom(const std::string& argument, const std::string& display_name) {
   const QString text = QString::fromLocal8Bit(argument);
+  DataSourceStore& store = ProgramDataSources();
+  if (store.IsListed(text)) {
+    DataSource source = store.Lookup(text);
+    if (!display_name.empty()) source.display_name = QString::fromLocal8Bit(display_name);
+    return source;
+  }
   DataSource source;
   // The argument as typed, less any password, names the database in the report.
   source.display_name =
@@ -66,8 +80,6 @@ void PrintReport(const QString& report, bool crlf) {
 }
 
 int RunCompare(const CompareOptions& options) {
-  const DataSource primary = SourceFrom(options.primary, options.name1);
-  const DataSource secondary = SourceFrom(options.secondary, options.name2);
   std::unique_ptr<TextResultsView> view;
   if (isatty(STDERR_FILENO)) {
     view = std::make_unique<ProgressLineView>(stderr);
@@ -75,7 +87,8 @@ int RunCompare(const CompareOptions& options) {
     view = std::make_unique<TextResultsView>();
   }
   try {
-    RunComparison(primary, secondary, *view);
+    RunComparison([&] { return SourceFrom(options.primary, options.name1); },
+                  [&] { return SourceFrom(options.secondary, options.name2); }, *view);
   } catch (const SideError& error) {
     view.reset();  // erases the progress line before the message
     const bool is_primary = error.side() == Side::kPrimary;
@@ -103,7 +116,10 @@ int RunCompare(const CompareOptions& options) {
 
 int RunCommandLine(int argc, char** argv) {
   CLI::App app(kDescription, "vantrel-cli");
+  app.set_version_flag("--version", VersionText().toStdString());
   app.require_subcommand(1);
+  std::function<int()> run;
+  AddSourcesCommand(app, &run);
   CompareOptions options;
   CLI::App* compare = app.add_subcommand("compare", "Compare two databases and print the report");
   compare->footer(kCompareFooter);
@@ -113,15 +129,17 @@ int RunCommandLine(int argc, char** argv) {
                       "Name the report gives the secondary database (default: SECONDARY as typed)");
   compare->add_flag("--crlf", options.crlf,
                     "End lines with CR LF, exactly as the results box holds the report");
-  compare->add_option("PRIMARY", options.primary, "The primary database")->required();
-  compare->add_option("SECONDARY", options.secondary, "The secondary database")->required();
+  compare->add_option("PRIMARY", options.primary, "The primary data source or database")
+      ->required();
+  compare->add_option("SECONDARY", options.secondary, "The secondary data source or database")
+      ->required();
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error);
     return status == 0 ? kNoDifferences : kFailed;
   }
-  return RunCompare(options);
+  return run ? run() : RunCompare(options);
 }
 
 }  // namespace vantrel::cli
