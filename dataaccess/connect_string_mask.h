@@ -6,9 +6,15 @@
 
 namespace dataaccess {
 
-// `connect_string` with the password of a URI ("scheme://user:SECRET@host") and the values of
-// password keywords ("PWD=SECRET;", "password=SECRET") replaced by "***".
-QString MaskPasswords(const QString& connect_string);
+// `text` (a connect string, or a message quoting one) with every password-like value replaced
+// by "***", in whatever form it is written:
+//   - the password of a URI's user info ("scheme://user:SECRET@host"), up to the last '@' of the
+//     authority, so that an unescaped '@', ':' or '/' in it is hidden too;
+//   - the value of any keyword whose name holds "password" or "pwd" (password, sslpassword, PWD,
+//     a URI's ?password=): quoted ('…', "…"), braced ({…}), escaped (hunter2\ secret), or running
+//     on until the next "keyword=" or ';', so that a value with a space is hidden whole.
+// Text without such a value comes back unchanged.
+QString MaskPasswords(const QString& text);
 
 }  // namespace dataaccess
 

@@ -57,6 +57,9 @@ TEST(ConnectStringRoutingTest, UnusableStringsFailWithoutShowingThePassword) {
       {"mysql://ann:S3cret-X@host/db?no-such-option=1", kUnknownConnectString},
       {"mysql://ann:S3cret-X@host/db?connect-timeout=soon", kUnknownConnectString},
       {"postgresql://ann:S3cret-X@host:5432/db?no_such_keyword=1", kUnknownConnectString},
+      {"postgresql://ann:S3cret%zzX@host/db", kUnknownConnectString},  // libpq quotes the token
+      {"host=h password=my S3cret-X", kUnknownConnectString},          // not taken for a file name
+      {"host=h password='S3cret-X", kUnknownConnectString},
   };
   for (const auto& c : cases) {
     try {
@@ -64,7 +67,7 @@ TEST(ConnectStringRoutingTest, UnusableStringsFailWithoutShowingThePassword) {
       ADD_FAILURE() << c.connect_string << " opened";
     } catch (const component::Error& error) {
       EXPECT_EQ(error.number(), c.number) << error.what();
-      EXPECT_FALSE(error.description().contains("S3cret-X")) << error.what();
+      EXPECT_FALSE(error.description().contains("S3cret")) << error.what();
     }
   }
 }
