@@ -1,45 +1,26 @@
-// End-to-end: vantrel-cli compares equivalent databases of different engines without a word of
-// report, and reports a real difference between them.
-#include <sqlite3.h>
-
+// End-to-end: vantrel-cli compares the same application's databases on two engines. Each row
+// of a pair's table is one column as an ORM declares it on either engine, in a table of its own,
+// and the report's verdict on it: equal, or the properties that differ because the engines would
+// store a value differently. Every database also compares empty with itself and with a copy
+// built again from the same statements.
 #include <QProcess>
-#include <QTemporaryDir>
+#include <QRegularExpression>
+#include <vector>
 
 #include "dataaccess/tests/server_test_support.h"
+#include "dataaccess/tests/sqlite_test_file.h"
 
 namespace dataaccess::testing {
 namespace {
 
-const QString kDatabase = QStringLiteral("vt_cross");
-const QString kChangedDatabase = QStringLiteral("vt_cross_changed");
+enum class Engine { kSqlite, kPostgres, kMariadb };
 
-const QStringList kSqliteSchema = {
-    "CREATE TABLE customers (id INTEGER PRIMARY KEY, name VARCHAR(50) NOT NULL, "
-    "balance NUMERIC(10,2), notes TEXT, born DATE, rating REAL, photo BLOB, updated TIMESTAMP)",
-    "CREATE TABLE orders (order_id INTEGER PRIMARY KEY, customer_id INTEGER NOT NULL, "
-    "amount DECIMAL(12,2), code CHAR(4), qty SMALLINT, total BIGINT)",
-    "CREATE VIEW big_orders AS SELECT order_id, amount FROM orders WHERE amount > 100",
-};
-
-QStringList PostgresSchema(const QString& name_type) {
-  return {
-      "CREATE TABLE customers (id serial PRIMARY KEY, name " + name_type +
-          " NOT NULL, balance numeric(10,2), notes text, born date, rating real, photo bytea, "
-          "updated timestamp)",
-      "CREATE TABLE orders (order_id serial PRIMARY KEY, customer_id integer NOT NULL, "
-      "amount numeric(12,2), code char(4), qty smallint, total bigint)",
-      "CREATE VIEW big_orders AS SELECT order_id, amount FROM orders WHERE amount > 100",
-  };
-}
-
-const QStringList kMysqlSchema = {
-    "CREATE TABLE vt_cross.customers (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(50) NOT "
-    "NULL, balance DECIMAL(10,2), notes TEXT, born DATE, rating FLOAT, photo BLOB, "
-    "updated DATETIME)",
-    "CREATE TABLE vt_cross.orders (order_id INT AUTO_INCREMENT PRIMARY KEY, customer_id INT NOT "
-    "NULL, amount DECIMAL(12,2), code CHAR(4), qty SMALLINT, total BIGINT)",
-    "CREATE VIEW vt_cross.big_orders AS SELECT order_id, amount FROM vt_cross.orders "
-    "WHERE amount > 100",
+// A column definition on engine a and on engine b; `differs` is what the report lists between
+// the brackets for it, empty when the two compare equal.
+struct Row {
+  const char* a;
+  const char* b;
+  const char* differs;
 };
 
 struct CliResult {
@@ -50,76 +31,170 @@ struct CliResult {
 
 CliResult Compare(const QString& primary, const QString& secondary) {
   QProcess process;
-  process.start(QStringLiteral(VANTREL_CLI), {"compare", primary, secondary});
+  process.start(QStringLiteral(VANTREL_CLI),
+                {"compare", "--name1", "A", "--name2", "B", primary, secondary});
   process.waitForFinished(120000);
   return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
           QString::fromUtf8(process.readAllStandardError())};
 }
 
+QString TableOf(size_t row) { return QStringLiteral("t%1").arg(row + 1, 2, 10, QChar(u'0')); }
+
 class CrossEngineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir_.isValid());
-    sqlite_path_ = dir_.filePath("cross.db");
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open(sqlite_path_.toUtf8().constData(), &db), SQLITE_OK);
-    for (const QString& sql : kSqliteSchema) {
-      ASSERT_EQ(sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, nullptr), SQLITE_OK)
-          << sqlite3_errmsg(db);
+  // Creates database `name` on `engine` with a table per row (column c declared as the row's
+  // side gives it), a shared table and a view; returns its connect string.
+  QString Build(Engine engine, const QString& name, const std::vector<Row>& rows,
+                const char* Row::*side) {
+    QStringList statements = {"CREATE TABLE t00 (c VARCHAR(20) NOT NULL, n INTEGER)",
+                              "CREATE VIEW v AS SELECT c, n FROM t00"};
+    for (size_t i = 0; i < rows.size(); ++i) {
+      statements.append(QStringLiteral("CREATE TABLE %1 (c %2)").arg(TableOf(i), rows[i].*side));
     }
-    sqlite3_close(db);
+    switch (engine) {
+      case Engine::kSqlite:
+        return sqlite_.CreateDatabase(name + ".db", statements.join(";\n").toUtf8().constData());
+      case Engine::kPostgres:
+        statements.prepend("CREATE TYPE mood AS ENUM ('new', 'paid', 'shipped')");
+        RecreatePostgresDatabase(name);
+        RunPostgres(name, statements);
+        return PostgresUri(name);
+      case Engine::kMariadb:
+        statements.prepend("USE " + name);
+        RecreateMysqlDatabase(name);
+        RunMysql(statements);
+        return MysqlUri(name);
+    }
+    return {};
   }
 
-  QTemporaryDir dir_;
-  QString sqlite_path_;
+  // Builds both sides and their copies, and checks the report row by row.
+  void ExpectReport(Engine a, Engine b, const std::vector<Row>& rows) {
+    const QString first = Build(a, "vt_cross_a", rows, &Row::a);
+    const QString second = Build(b, "vt_cross_b", rows, &Row::b);
+    for (const auto& [database, copy] :
+         {std::pair(first, Build(a, "vt_cross_a2", rows, &Row::a)),
+          std::pair(second, Build(b, "vt_cross_b2", rows, &Row::b))}) {
+      for (const QString& other : {database, copy}) {
+        const CliResult same = Compare(database, other);
+        EXPECT_EQ(same.status, 0) << same.errors.toStdString();
+        EXPECT_EQ(same.output, QString()) << database.toStdString();
+      }
+    }
+
+    const CliResult result = Compare(first, second);
+    EXPECT_EQ(result.errors, QString());
+    static const QRegularExpression paragraph(
+        QStringLiteral(R"re(^Field: 'c' in table 'A\.[^']*\.(t\d+)', .* \[(.*)\]$)re"),
+        QRegularExpression::MultilineOption);
+    QHash<QString, QString> found;
+    for (const QRegularExpressionMatch& m : paragraph.globalMatch(result.output)) {
+      found.insert(m.captured(1), m.captured(2));
+    }
+    int differing = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+      EXPECT_EQ(found.value(TableOf(i)), QString::fromUtf8(rows[i].differs))
+          << TableOf(i).toStdString() << " (c " << rows[i].a << ") against (c " << rows[i].b << ")";
+      if (*rows[i].differs != '\0') ++differing;
+    }
+    // Each difference is reported once from either side, and nothing else is.
+    EXPECT_EQ(result.output.count(QStringLiteral("\n\n")), 2 * differing)
+        << result.output.toStdString();
+    EXPECT_EQ(result.status, differing > 0 ? 1 : 0);
+  }
+
+  SqliteTestFolder sqlite_;
 };
 
-TEST_F(CrossEngineTest, SqliteAndPostgresCompareWithoutNoise) {
+TEST_F(CrossEngineTest, SqliteAgainstPostgres) {
   VANTREL_REQUIRE_SERVER("PG");
-  RecreatePostgresDatabase(kDatabase);
-  RunPostgres(kDatabase, PostgresSchema("varchar(50)"));
-  RecreatePostgresDatabase(kChangedDatabase);
-  RunPostgres(kChangedDatabase, PostgresSchema("varchar(60)"));
-
-  const CliResult same = Compare(sqlite_path_, PostgresUri(kDatabase));
-  EXPECT_EQ(same.status, 0) << same.errors.toStdString();
-  EXPECT_EQ(same.output, QString());
-  const CliResult reverse = Compare(PostgresUri(kDatabase), "sqlite:" + sqlite_path_);
-  EXPECT_EQ(reverse.status, 0) << reverse.output.toStdString() << reverse.errors.toStdString();
-
-  const CliResult changed = Compare(sqlite_path_, PostgresUri(kChangedDatabase));
-  EXPECT_EQ(changed.status, 1) << changed.errors.toStdString();
-  EXPECT_TRUE(changed.output.contains("name")) << changed.output.toStdString();
-  EXPECT_FALSE(changed.output.contains(ServerFact("PG_PASSWORD")));
+  ExpectReport(
+      Engine::kSqlite, Engine::kPostgres,
+      {
+          {"INTEGER PRIMARY KEY", "bigserial PRIMARY KEY", ""},
+          {"integer NOT NULL PRIMARY KEY AUTOINCREMENT", "serial PRIMARY KEY", ""},
+          {"INTEGER PRIMARY KEY", "bigint GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY", ""},
+          {"INTEGER PRIMARY KEY", "bigint PRIMARY KEY", "Attributes, Size"},
+          {"BIGINT PRIMARY KEY", "bigserial PRIMARY KEY", "Attributes, Required, Size"},
+          {"real", "double precision", ""},
+          {"FLOAT", "float8", ""},
+          {"REAL", "real", "Size"},
+          {"integer unsigned", "integer", ""},
+          {"text CHECK ((JSON_VALID(\"c\") OR \"c\" IS NULL))", "json", ""},
+          {"text", "json", "Allow Zero Length, Data Type"},
+          {"datetime", "timestamp", ""},
+          {"TIMESTAMP(3)", "timestamp(3)", "Size"},
+          {"time", "time without time zone", ""},
+          {"VARCHAR(50)", "character varying(60)", "Size"},
+          {"NUMERIC(10, 2)", "numeric(10,2)", ""},
+          {"bool NOT NULL", "boolean NOT NULL", ""},
+          {"TEXT", "text", ""},
+          {"BLOB", "bytea", ""},
+          {"DATE", "date", ""},
+          {"CHAR(4)", "character(4)", ""},
+          {"SMALLINT", "int2", ""},
+      });
 }
 
-TEST_F(CrossEngineTest, SqliteAndMariadbCompareWithoutNoise) {
+TEST_F(CrossEngineTest, SqliteAgainstMariadb) {
   VANTREL_REQUIRE_SERVER("MARIADB");
-  RecreateMysqlDatabase(kDatabase);
-  RunMysql(kMysqlSchema);
-
-  const CliResult same = Compare(sqlite_path_, MysqlUri(kDatabase));
-  EXPECT_EQ(same.status, 0) << same.output.toStdString() << same.errors.toStdString();
-  EXPECT_EQ(same.output, QString());
+  ExpectReport(Engine::kSqlite, Engine::kMariadb,
+               {
+                   {"INTEGER PRIMARY KEY", "BIGINT AUTO_INCREMENT PRIMARY KEY", ""},
+                   {"INTEGER PRIMARY KEY", "INTEGER AUTO_INCREMENT NOT NULL PRIMARY KEY", ""},
+                   {"REAL", "DOUBLE PRECISION", ""},
+                   {"REAL", "FLOAT", "Size"},
+                   {"integer unsigned", "integer UNSIGNED", "Attributes"},
+                   {"bool", "BOOL", ""},
+                   {"BOOLEAN", "TINYINT", "Data Type"},
+                   {"text CHECK ((JSON_VALID(\"c\") OR \"c\" IS NULL))", "JSON", ""},
+                   {"JSON", "JSON", ""},
+                   {"TEXT", "LONGTEXT", ""},
+                   {"TEXT", "TEXT", "Size"},
+                   {"BLOB", "LONGBLOB", ""},
+                   {"BLOB", "BLOB", "Size"},
+                   {"datetime", "DATETIME(6)", ""},
+                   {"DATETIME", "DATETIME", "Size"},
+                   {"VARCHAR(50) NOT NULL", "VARCHAR(50) NOT NULL", ""},
+                   {"NUMERIC(10, 2)", "DECIMAL(10,2)", ""},
+               });
 }
 
-TEST_F(CrossEngineTest, PostgresAndMariadbCompareWithoutNoise) {
+TEST_F(CrossEngineTest, PostgresAgainstMariadb) {
   VANTREL_REQUIRE_SERVER("PG");
   VANTREL_REQUIRE_SERVER("MARIADB");
-  RecreatePostgresDatabase(kDatabase);
-  RunPostgres(kDatabase, PostgresSchema("varchar(50)"));
-  RecreateMysqlDatabase(kDatabase);
-  RunMysql(kMysqlSchema);
-
-  const CliResult same = Compare(PostgresUri(kDatabase), MysqlUri(kDatabase));
-  EXPECT_EQ(same.status, 0) << same.output.toStdString() << same.errors.toStdString();
+  ExpectReport(Engine::kPostgres, Engine::kMariadb,
+               {
+                   {"serial PRIMARY KEY", "BIGINT AUTO_INCREMENT PRIMARY KEY", ""},
+                   {"integer PRIMARY KEY", "INT AUTO_INCREMENT PRIMARY KEY", "Attributes, Size"},
+                   {"boolean", "BOOLEAN", ""},
+                   {"boolean", "TINYINT(1) UNSIGNED", "Attributes, Data Type"},
+                   {"json", "JSON", ""},
+                   {"json", "LONGTEXT", "Allow Zero Length, Data Type"},
+                   {"json", "TEXT COLLATE utf8mb4_bin CHECK (json_valid(c))", "Size"},
+                   {"mood", "ENUM('new','paid','shipped')", ""},
+                   {"mood", "ENUM('new', 'shipped', 'paid')", "Size"},
+                   {"point", "POINT", "Attributes"},
+                   {"timestamp", "DATETIME(6)", ""},
+                   {"timestamp(0)", "DATETIME", ""},
+                   {"timestamp", "DATETIME", "Size"},
+                   {"time", "TIME", "Size"},
+                   {"text", "LONGTEXT", ""},
+                   {"text", "TEXT", "Size"},
+                   {"bytea", "LONGBLOB", ""},
+                   {"bytea", "BLOB", "Size"},
+                   {"real", "FLOAT", ""},
+                   {"int4", "INT(11)", ""},
+                   {"numeric(10,2)", "DECIMAL(12,2)", "Size"},
+               });
 }
 
 TEST_F(CrossEngineTest, ErrorsNameTheDatabaseWithoutItsPassword) {
   VANTREL_REQUIRE_SERVER("PG");
-  const CliResult failed = Compare(
-      sqlite_path_, QStringLiteral("postgresql://postgres:Wr0ng-Secret@127.0.0.1:%1/postgres")
-                        .arg(ServerFact("PG_PORT")));
+  const CliResult failed =
+      Compare(Build(Engine::kSqlite, "plain", {}, &Row::a),
+              QStringLiteral("postgresql://postgres:Wr0ng-Secret@127.0.0.1:%1/postgres")
+                  .arg(ServerFact("PG_PORT")));
   EXPECT_EQ(failed.status, 2);
   EXPECT_TRUE(failed.errors.contains("password")) << failed.errors.toStdString();
   EXPECT_FALSE(failed.errors.contains("Wr0ng-Secret")) << failed.errors.toStdString();
