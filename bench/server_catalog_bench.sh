@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # Times `vantrel-cli compare` of two large server databases against the engines' own tools.
 #
-#   bench/server_catalog_bench.sh [TABLES] [RUNS]
+#   bench/server_catalog_bench.sh [TABLES...] [RUNS=n]   # default 1000 10000, RUNS=3
 #
 # Starts PostgreSQL and MariaDB with scripts/test-servers.sh (stopped again at the end), creates
-# two databases per engine of TABLES tables (default 10000, about 17.5 columns each) that differ
+# for each size two databases per engine of TABLES tables (about 17.5 columns each) that differ
 # in 2% of their tables (bench/generate_server_schema.sh), and reports wall time and peak memory
 # (/usr/bin/time -v) of, per engine:
-#   PostgreSQL: vantrel-cli compare; one psql query per database on pg_class/pg_attribute;
-#               pg_dump -s of both databases
-#   MariaDB:    vantrel-cli compare; one mariadb query per database on information_schema
-# Each command runs RUNS times (default 3); the table shows the median wall time and the
-# largest peak memory. Needs vantrel-cli built in build/ and the packages of
-# scripts/install-deps.sh.
+#   PostgreSQL: vantrel-cli compare; one psql query per database on pg_class/pg_attribute, one
+#               after the other (the sequential floor); pg_dump -s of both databases
+#   MariaDB:    vantrel-cli compare; one mariadb query per database on information_schema, one
+#               after the other (the sequential floor)
+# Each command runs RUNS times; the table shows the median wall time and the largest peak
+# memory, and each engine's line ends with vantrel-cli's median over the floor's median of the
+# same run. Needs vantrel-cli built in build/ and the packages of scripts/install-deps.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tables=${1:-10000}
-runs=${2:-3}
+sizes=()
+runs=3
+for arg in "$@"; do
+  case "$arg" in RUNS=*) runs=${arg#RUNS=} ;; *) sizes+=("$arg") ;; esac
+done
+[ ${#sizes[@]} -gt 0 ] || sizes=(1000 10000)
 cli=build/bin/vantrel-cli
 [ -x "$cli" ] || { echo "build vantrel-cli first (scripts/build.sh)" >&2; exit 2; }
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing (apt-get install time)" >&2; exit 2; }
@@ -34,19 +39,6 @@ export PGPASSWORD=$(fact PG_PASSWORD)
 my_password=$(fact MARIADB_PASSWORD)
 psql_base=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" -U postgres)
 mariadb_base=(mariadb --no-defaults --protocol=TCP -h127.0.0.1 -P"$my_port" -uvantrel -p"$my_password")
-
-echo "Creating $tables tables in each of 4 databases ..."
-for v in a b; do
-  start=$(date +%s)
-  "${psql_base[@]}" -d postgres -c "CREATE DATABASE bench_$v"
-  bench/generate_server_schema.sh pg "$v" "$tables" | "${psql_base[@]}" -d "bench_$v" >/dev/null
-  "${psql_base[@]}" -d "bench_$v" -c "VACUUM ANALYZE" >/dev/null
-  echo "  PostgreSQL bench_$v: $(($(date +%s) - start)) s"
-  start=$(date +%s)
-  "${mariadb_base[@]}" -e "CREATE DATABASE bench_$v"
-  bench/generate_server_schema.sh mysql "$v" "$tables" | "${mariadb_base[@]}" "bench_$v"
-  echo "  MariaDB bench_$v: $(($(date +%s) - start)) s"
-done
 
 pg_uri() { echo "postgresql://postgres:$PGPASSWORD@127.0.0.1:$pg_port/$1"; }
 my_uri() { echo "mysql://vantrel:$my_password@127.0.0.1:$my_port/$1"; }
@@ -81,21 +73,44 @@ measure() {
   local median
   median=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }')
   printf '| %-58s | %8s s | %8d MB | %s |\n' "$label" "$median" $((peak / 1024)) "${walls[*]}"
+  last_median=$median
 }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
-echo
-echo "Report lines of vantrel-cli, PostgreSQL: $("$cli" compare "$(pg_uri bench_a)" "$(pg_uri bench_b)" | grep -c . || true)"
-echo "Report lines of vantrel-cli, MariaDB:    $("$cli" compare "$(my_uri bench_a)" "$(my_uri bench_b)" | grep -c . || true)"
-columns=$("${psql_base[@]}" -d bench_a -At -c "SELECT count(*) FROM ($pg_query) q")
-echo "Columns in bench_a: $columns"
-echo
-printf '| %-58s | %10s | %11s | %s |\n' "command ($runs runs)" "median" "peak memory" "wall times (s)"
-printf '| %s | %s | %s | %s |\n' "---" "---" "---" "---"
-measure "vantrel-cli compare, PostgreSQL" "$cli" compare "$(pg_uri bench_a)" "$(pg_uri bench_b)"
-measure "psql, one pg_class/pg_attribute query per database" bash -c \
-  "${psql_base[*]} -d bench_a -At -c \"\$0\" >/dev/null && ${psql_base[*]} -d bench_b -At -c \"\$0\" >/dev/null" "$pg_query"
-measure "pg_dump -s of both databases" bash -c \
-  "pg_dump -s -h 127.0.0.1 -p $pg_port -U postgres bench_a >/dev/null && pg_dump -s -h 127.0.0.1 -p $pg_port -U postgres bench_b >/dev/null"
-measure "vantrel-cli compare, MariaDB" "$cli" compare "$(my_uri bench_a)" "$(my_uri bench_b)"
-measure "mariadb, one information_schema query per database" bash -c \
-  "${mariadb_base[*]} -N -e \"$(my_query bench_a)\" >/dev/null && ${mariadb_base[*]} -N -e \"$(my_query bench_b)\" >/dev/null"
+for tables in "${sizes[@]}"; do
+  echo "Creating $tables tables in each of 4 databases ..."
+  for v in a b; do
+    db=bench_${tables}_$v
+    start=$(date +%s)
+    "${psql_base[@]}" -d postgres -c "CREATE DATABASE $db"
+    bench/generate_server_schema.sh pg "$v" "$tables" | "${psql_base[@]}" -d "$db" >/dev/null
+    "${psql_base[@]}" -d "$db" -c "VACUUM ANALYZE" >/dev/null
+    echo "  PostgreSQL $db: $(($(date +%s) - start)) s"
+    start=$(date +%s)
+    "${mariadb_base[@]}" -e "CREATE DATABASE $db"
+    bench/generate_server_schema.sh mysql "$v" "$tables" | "${mariadb_base[@]}" "$db"
+    echo "  MariaDB $db: $(($(date +%s) - start)) s"
+  done
+
+  echo
+  echo "Report lines of vantrel-cli, PostgreSQL: $("$cli" compare "$(pg_uri bench_${tables}_a)" "$(pg_uri bench_${tables}_b)" | grep -c . || true)"
+  echo "Report lines of vantrel-cli, MariaDB:    $("$cli" compare "$(my_uri bench_${tables}_a)" "$(my_uri bench_${tables}_b)" | grep -c . || true)"
+  columns=$("${psql_base[@]}" -d bench_${tables}_a -At -c "SELECT count(*) FROM ($pg_query) q")
+  echo "Columns in bench_${tables}_a: $columns"
+  echo
+  printf '| %-58s | %10s | %11s | %s |\n' "command ($runs runs)" "median" "peak memory" "wall times (s)"
+  printf '| %s | %s | %s | %s |\n' "---" "---" "---" "---"
+  measure "vantrel-cli compare, PostgreSQL" "$cli" compare "$(pg_uri bench_${tables}_a)" "$(pg_uri bench_${tables}_b)"
+  pg_cli=$last_median
+  measure "psql, one pg_class/pg_attribute query per database" bash -c \
+    "${psql_base[*]} -d bench_${tables}_a -At -c \"\$0\" >/dev/null && ${psql_base[*]} -d bench_${tables}_b -At -c \"\$0\" >/dev/null" "$pg_query"
+  pg_floor=$last_median
+  measure "pg_dump -s of both databases" bash -c \
+    "pg_dump -s -h 127.0.0.1 -p $pg_port -U postgres bench_${tables}_a >/dev/null && pg_dump -s -h 127.0.0.1 -p $pg_port -U postgres bench_${tables}_b >/dev/null"
+  measure "vantrel-cli compare, MariaDB" "$cli" compare "$(my_uri bench_${tables}_a)" "$(my_uri bench_${tables}_b)"
+  my_cli=$last_median
+  measure "mariadb, one information_schema query per database" bash -c \
+    "${mariadb_base[*]} -N -e \"$(my_query bench_${tables}_a)\" >/dev/null && ${mariadb_base[*]} -N -e \"$(my_query bench_${tables}_b)\" >/dev/null"
+  echo
+  echo "$tables tables: vantrel-cli / sequential floor: PostgreSQL $(ratio "$pg_cli" "$pg_floor"), MariaDB $(ratio "$my_cli" "$last_median")"
+done
