@@ -35,6 +35,7 @@ constexpr char kCompareFooter[] =
     "\n"
     "Databases (every one is opened read-only):\n"
     "  An SQLite file: its path, or sqlite:PATH.\n"
+    "  A snapshot taken by 'vantrel-cli snapshot': its path, or snapshot:PATH.\n"
     "  PostgreSQL: a URI, postgresql://USER[:PASSWORD]@HOST[:PORT]/DATABASE[?PARAM=VALUE&...],\n"
     "    or libpq keywords, 'host=HOST port=PORT dbname=DATABASE user=USER'. Passwords may\n"
     "    come from ~/.pgpass; PGHOST, PGUSER and the other libpq variables apply.\n"
