@@ -8,7 +8,8 @@
 # in 2% of their tables (bench/generate_server_schema.sh), and reports wall time and peak memory
 # (/usr/bin/time -v) of, per engine:
 #   PostgreSQL: vantrel-cli compare; one psql query per database on pg_class/pg_attribute, one
-#               after the other (the sequential floor); pg_dump -s of both databases
+#               after the other (the sequential floor); pg_dump -s of both databases; and
+#               vantrel-cli compare of the same databases through the ODBC driver, when installed
 #   MariaDB:    vantrel-cli compare; one mariadb query per database on information_schema, one
 #               after the other (the sequential floor)
 # Each command runs RUNS times; the table shows the median wall time and the largest peak
@@ -41,6 +42,10 @@ psql_base=(psql -X -q -v ON_ERROR_STOP=1 -h 127.0.0.1 -p "$pg_port" -U postgres)
 mariadb_base=(mariadb --no-defaults --protocol=TCP -h127.0.0.1 -P"$my_port" -uvantrel -p"$my_password")
 
 pg_uri() { echo "postgresql://postgres:$PGPASSWORD@127.0.0.1:$pg_port/$1"; }
+odbc_pg() { echo "ODBC;DSN=$(fact ODBC_DSN);UID=postgres;PWD=$PGPASSWORD;Database=$1"; }
+export ODBCSYSINI ODBCINI
+ODBCSYSINI=$(fact ODBCSYSINI)
+ODBCINI=$(fact ODBCINI)
 my_uri() { echo "mysql://vantrel:$my_password@127.0.0.1:$my_port/$1"; }
 pg_query="SELECT n.nspname, c.relname, a.attname, format_type(a.atttypid, a.atttypmod),
   a.attnotnull, a.attnum FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
@@ -107,6 +112,10 @@ for tables in "${sizes[@]}"; do
   pg_floor=$last_median
   measure "pg_dump -s of both databases" bash -c \
     "pg_dump -s -h 127.0.0.1 -p $pg_port -U postgres bench_${tables}_a >/dev/null && pg_dump -s -h 127.0.0.1 -p $pg_port -U postgres bench_${tables}_b >/dev/null"
+  if [ "$(fact ODBC_STATUS)" = ok ]; then
+    measure "vantrel-cli compare, PostgreSQL through ODBC (psqlODBC)" "$cli" compare \
+      "$(odbc_pg bench_${tables}_a)" "$(odbc_pg bench_${tables}_b)"
+  fi
   measure "vantrel-cli compare, MariaDB" "$cli" compare "$(my_uri bench_${tables}_a)" "$(my_uri bench_${tables}_b)"
   my_cli=$last_median
   measure "mariadb, one information_schema query per database" bash -c \
