@@ -16,7 +16,8 @@ namespace dataaccess {
 using ConnectParameters = QList<QPair<QString, QString>>;
 
 // An ODBC attribute value as SQLDriverConnect reads it: braced ("{…}", a '}' inside written
-// "}}") when it holds ';', '{', '}', '=' or white space or is empty; otherwise as it is.
+// "}}") when it holds ';', '{', '}', '=', a quote or white space or is empty; otherwise as it
+// is. A quote is braced too so that a message quoting the string cannot end the value early.
 QString OdbcValue(const QString& value);
 
 // "ODBC;KEY=VALUE;KEY=VALUE", each value through OdbcValue.
@@ -39,10 +40,11 @@ struct UrlConnectParts {
   ConnectParameters query;
 };
 
-// "scheme://user:password@host:port/database?key=value&…" with the user, password, host,
-// database and query keys and values percent-encoded as UTF-8: every byte but the unreserved
-// letters, digits and "-._~" is written %XX, so that '@', ':', '/', '?', '#', '&', '=', '%' and
-// blanks stay inside their part. libpq and QUrl decode every part back.
+// "scheme://user:password@host:port/database?key=value&…" with the user, password, database
+// and query keys and values percent-encoded as UTF-8: every byte but the unreserved letters,
+// digits and "-._~" is written %XX, so that '@', ':', '/', '?', '#', '&', '=', '%' and blanks
+// stay inside their part. The host is encoded so too, but for characters beyond ASCII, which
+// an international host name keeps. libpq and QUrl decode every part back.
 QString UrlConnectString(const UrlConnectParts& parts);
 
 }  // namespace dataaccess

@@ -12,15 +12,13 @@ const QRegularExpression& Scheme() {
   return scheme;
 }
 
-// True when the '@' at `at` can end a URI's user info: a host, a port, the path or nothing
-// follows it. A client's message quoting "'user'@'host'" has a quote there instead.
-bool EndsUserInfo(const QString& text, qsizetype at) {
-  if (at + 1 >= text.size()) return true;
-  const QChar next = text.at(at + 1);
-  return next.isLetterOrNumber() || QStringView(u"[%._~-/:?").contains(next);
-}
-
 bool EndsWord(QChar c) { return c.isSpace() || c == u'\'' || c == u'"'; }
+
+// True when the '@' at `at` can end a URI's user info: anything but a quote follows it. A
+// client's message quoting "'user'@'host'" has a quote there.
+bool EndsUserInfo(const QString& text, qsizetype at) {
+  return at + 1 >= text.size() || (text.at(at + 1) != u'\'' && text.at(at + 1) != u'"');
+}
 
 // True when the word from `from` (up to a blank, a quote or `end`) holds an '@' that can end
 // user info.
@@ -31,9 +29,8 @@ bool WordHasUserInfoEnd(const QString& text, qsizetype from, qsizetype end) {
   return false;
 }
 
-// The user info's password of every "scheme://user:password@host" in `text`, each appended to
-// `found` as written.
-QString MaskUriPasswords(QString text, QStringList* found) {
+// One pass of MaskUriPasswords.
+QString MaskUriPasswordsOnce(QString text, QStringList* found) {
   qsizetype from = 0;
   for (QRegularExpressionMatch match = Scheme().match(text, from); match.hasMatch();
        match = Scheme().match(text, from)) {
@@ -65,6 +62,18 @@ QString MaskUriPasswords(QString text, QStringList* found) {
   return text;
 }
 
+// The user info's password of every "scheme://user:password@host" in `text`, each appended to
+// `found` as written. A '/' hidden in one pass may have started the path early, so that a pass
+// over the result can reach a later '@': passes repeat until one changes nothing, which ends,
+// since each pass after the first that changes anything removes an '@'.
+QString MaskUriPasswords(QString text, QStringList* found) {
+  for (QString once = MaskUriPasswordsOnce(text, found); once != text;
+       once = MaskUriPasswordsOnce(text, found)) {
+    text = once;
+  }
+  return text;
+}
+
 // `text` masked; every value hidden is appended to `found` as written.
 QString Mask(const QString& text, QStringList* found) {
   // A keyword whose name holds "password" or "pwd", then its value: quoted or braced, followed
@@ -73,26 +82,19 @@ QString Mask(const QString& text, QStringList* found) {
   // word and a lone ';' as part of a value, so those do not end it. An escape takes any
   // character, a line break too, and a backslash that ends the text stands for itself: were
   // either left unmatched, the whole value would be left unmasked.
+  // After a '?' or '&' (a URI's query) an '&' ends the value too, as libpq reads it.
   static const QRegularExpression keyword(
-      QStringLiteral("((?<![?&])\\b[A-Za-z_]*(?:password|pwd)[A-Za-z_]*\\s*=\\s*)"
+      QStringLiteral("((?:(?<query>(?<=[?&]))|\\b)[A-Za-z_]*(?:password|pwd)[A-Za-z_]*\\s*=\\s*)"
                      "(?:\\{(?:[^}]|\\}\\})*\\}|'(?:[^'\\\\]|\\\\.)*'|\"(?:[^\"\\\\]|\\\\.)*\")*"
-                     "(?:\\\\.?|[^\\\\])*?"
-                     "(?=[\\s;]+[A-Za-z_][A-Za-z0-9_.-]*\\s*=|;\\s*(?:;|$)|['\"](?:[\\s:;,)]|$)"
-                     "|$)"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  // The same in a URI's query ("?password=…&…"), where libpq ends a value at the next '&' and
-  // reads everything else, '#' and blanks included, as part of it.
-  static const QRegularExpression query_keyword(
-      QStringLiteral("((?<=[?&])[A-Za-z_]*(?:password|pwd)[A-Za-z_]*=)"
-                     "(?:[^&'\"]|['\"](?![\\s:;,)]|$))*"),
+                     "(?:\\\\.?|(?(<query>)[^\\\\&]|[^\\\\]))*?"
+                     "(?=(?(<query>)&|(?!))|[\\s;]+[A-Za-z_][A-Za-z0-9_.-]*\\s*=|;\\s*(?:;|$)"
+                     "|['\"](?:[\\s:;,)]|$)|$)"),
       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
   QString masked = MaskUriPasswords(text, found);
-  for (const QRegularExpression* form : {&query_keyword, &keyword}) {
-    for (const QRegularExpressionMatch& match : form->globalMatch(masked)) {
-      found->append(match.captured(0).mid(match.capturedLength(1)));
-    }
-    masked.replace(*form, QStringLiteral("\\1***"));
+  for (const QRegularExpressionMatch& match : keyword.globalMatch(masked)) {
+    found->append(match.captured(0).mid(match.capturedLength(1)));
   }
+  masked.replace(keyword, QStringLiteral("\\1***"));
   // A hidden keyword value may have held an '@' that ended a URI's user info, so that URIs are
   // masked once more; masking the result again changes nothing.
   return MaskUriPasswords(masked, found);

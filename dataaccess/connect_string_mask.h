@@ -11,7 +11,7 @@ namespace dataaccess {
 // `text` (a connect string, or a message quoting one) with every password-like value replaced
 // by "***", in whatever form it is written:
 //   - the password of a URI's user info ("scheme://user:SECRET@host"): from the user's ':' to the
-//     last '@' that a host, port or path follows, before the next URI or, once such an '@' and
+//     last '@' that no quote follows, before the next URI or, once such an '@' and
 //     then a '/' have gone by, before a blank or quote. libpq takes everything up to the first
 //     '@' before a '/' ('?', '#', quotes and blanks included), QUrl up to the last '@' before a
 //     '/', '?' or '#', and a password typed without escapes may hold '@' or '/': the masked
