@@ -1,53 +1,163 @@
 #include "dataaccess/connect_string_mask.h"
 
 #include <QRegularExpression>
+#include <QUrl>
+#include <algorithm>
 
 namespace dataaccess {
 namespace {
 
-// The user info's password of every "scheme://user:password@host" in `text`.
-QString MaskUriPasswords(QString text) {
+const QRegularExpression& Scheme() {
   static const QRegularExpression scheme(QStringLiteral("[A-Za-z][A-Za-z0-9+.-]*://"));
+  return scheme;
+}
+
+bool EndsWord(QChar c) { return c.isSpace() || c == u'\'' || c == u'"'; }
+
+// True when the '@' at `at` can end a URI's user info: anything but a quote follows it. A
+// client's message quoting "'user'@'host'" has a quote there.
+bool EndsUserInfo(const QString& text, qsizetype at) {
+  return at + 1 >= text.size() || (text.at(at + 1) != u'\'' && text.at(at + 1) != u'"');
+}
+
+// True when the word from `from` (up to a blank, a quote or `end`) holds an '@' that can end
+// user info.
+bool WordHasUserInfoEnd(const QString& text, qsizetype from, qsizetype end) {
+  for (qsizetype i = from; i < end && !EndsWord(text.at(i)); ++i) {
+    if (text.at(i) == u'@' && EndsUserInfo(text, i)) return true;
+  }
+  return false;
+}
+
+// One pass of MaskUriPasswords.
+QString MaskUriPasswordsOnce(QString text, QStringList* found) {
   qsizetype from = 0;
-  for (QRegularExpressionMatch match = scheme.match(text, from); match.hasMatch();
-       match = scheme.match(text, from)) {
+  for (QRegularExpressionMatch match = Scheme().match(text, from); match.hasMatch();
+       match = Scheme().match(text, from)) {
     const qsizetype start = match.capturedEnd();
-    // The authority runs to the query, the fragment or white space; its user info to the last
-    // '@' in it, since a password typed without escapes may hold '@', ':' or '/'.
-    qsizetype end = start;
-    while (end < text.size() && !QStringLiteral("?# \t\r\n'\"").contains(text.at(end))) ++end;
-    const qsizetype at = text.lastIndexOf(u'@', end - 1);
-    if (at >= start) {
-      const qsizetype colon = text.indexOf(u':', start);
-      if (colon >= 0 && colon < at) {
-        text.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
-        end = colon + 4;
-      }
+    // libpq takes everything up to the first '@' before a '/' as the user info, '?', '#', quotes
+    // and blanks included; a password typed without escapes may hold '@' or '/' too. So the
+    // password runs from the user's ':' to the last '@' that can end user info before the next
+    // URI, which hides whatever either reading takes as the password. Once an '@' and then a
+    // '/' have gone by, the path has begun, and a blank or quote ends the URI unless the word it
+    // starts holds another such '@': a message quoting a URI goes on with text of its own.
+    const QRegularExpressionMatch next = Scheme().match(text, start);
+    qsizetype end = next.hasMatch() ? next.capturedStart() : text.size();
+    qsizetype at = -1;
+    bool in_path = false;
+    for (qsizetype i = start; i < end; ++i) {
+      const QChar c = text.at(i);
+      if (c == u'@' && EndsUserInfo(text, i)) at = i;
+      in_path |= c == u'/' && at >= 0;
+      if (in_path && EndsWord(c) && !WordHasUserInfoEnd(text, i + 1, end)) end = i;
     }
-    from = std::max(end, start);
+    from = end;
+    if (at < 0) continue;
+    const qsizetype colon = text.indexOf(u':', start);
+    if (colon < 0 || colon > at) continue;
+    found->append(text.mid(colon + 1, at - colon - 1));
+    text.replace(colon + 1, at - colon - 1, QStringLiteral("***"));
+    from = colon + 4;
   }
   return text;
+}
+
+// The user info's password of every "scheme://user:password@host" in `text`, each appended to
+// `found` as written. A '/' hidden in one pass may have started the path early, so that a pass
+// over the result can reach a later '@': passes repeat until one changes nothing, which ends,
+// since each pass after the first that changes anything removes an '@'.
+QString MaskUriPasswords(QString text, QStringList* found) {
+  for (QString once = MaskUriPasswordsOnce(text, found); once != text;
+       once = MaskUriPasswordsOnce(text, found)) {
+    text = once;
+  }
+  return text;
+}
+
+// `text` masked; every value hidden is appended to `found` as written.
+QString Mask(const QString& text, QStringList* found) {
+  // A keyword whose name holds "password" or "pwd", then its value: quoted or braced, followed
+  // by whatever runs on up to the next "keyword=", a ';' that ends the text or an attribute, a
+  // quote that ends quoted text, or the end. libpq and ODBC both read '#', '&', a quote inside a
+  // word and a lone ';' as part of a value, so those do not end it. An escape takes any
+  // character, a line break too, and a backslash that ends the text stands for itself: were
+  // either left unmatched, the whole value would be left unmasked.
+  // After a '?' or '&' (a URI's query) an '&' ends the value too, as libpq reads it.
+  static const QRegularExpression keyword(
+      QStringLiteral("((?:(?<query>(?<=[?&]))|\\b)[A-Za-z_]*(?:password|pwd)[A-Za-z_]*\\s*=\\s*)"
+                     "(?:\\{(?:[^}]|\\}\\})*\\}|'(?:[^'\\\\]|\\\\.)*'|\"(?:[^\"\\\\]|\\\\.)*\")*"
+                     "(?:\\\\.?|(?(<query>)[^\\\\&]|[^\\\\]))*?"
+                     "(?=(?(<query>)&|(?!))|[\\s;]+[A-Za-z_][A-Za-z0-9_.-]*\\s*=|;\\s*(?:;|$)"
+                     "|['\"](?:[\\s:;,)]|$)|$)"),
+      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+  QString masked = MaskUriPasswords(text, found);
+  for (const QRegularExpressionMatch& match : keyword.globalMatch(masked)) {
+    found->append(match.captured(0).mid(match.capturedLength(1)));
+  }
+  masked.replace(keyword, QStringLiteral("\\1***"));
+  // A hidden keyword value may have held an '@' that ended a URI's user info, so that URIs are
+  // masked once more; masking the result again changes nothing.
+  return MaskUriPasswords(masked, found);
+}
+
+// The characters that end a part of a URI, a keyword string or an ODBC string, and those that
+// quote or escape one: a client library that misreads a password splits it at these.
+bool EndsPart(QChar c) { return c.isSpace() || QStringView(u"@/:?#&;={}'\"%\\").contains(c); }
+
+void AddPieces(const QString& password, QStringList* pieces) {
+  pieces->append(password);
+  QString piece;
+  for (qsizetype i = 0; i <= password.size(); ++i) {
+    if (i < password.size() && !EndsPart(password.at(i))) {
+      piece += password.at(i);
+    } else {
+      pieces->append(piece);
+      piece.clear();
+    }
+  }
 }
 
 }  // namespace
 
 QString MaskPasswords(const QString& text) {
-  // A keyword whose name holds "password" or "pwd", then its value: quoted or braced, followed
-  // by whatever runs on up to the next keyword, a ';', '&' or '#', a quote, or the end. An escape
-  // takes any character, a line break too, and a backslash that ends the text stands for itself:
-  // were either left unmatched, the whole value would be left unmasked.
-  static const QRegularExpression keyword(
-      QStringLiteral("(\\b[A-Za-z_]*(?:password|pwd)[A-Za-z_]*\\s*=\\s*)"
-                     "(?:\\{(?:[^}]|\\}\\})*\\}|'(?:[^'\\\\]|\\\\.)*'|\"(?:[^\"\\\\]|\\\\.)*\")*"
-                     "(?:\\\\.?|[^;&#'\"\\\\])*?"
-                     "(?=[\\s;&]+[A-Za-z_][A-Za-z0-9_.-]*\\s*=|[;&#'\"]|$)"),
-      QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-  QString masked = MaskUriPasswords(text);
-  masked.replace(keyword, QStringLiteral("\\1***"));
-  // A hidden value may have held what ended a URI's authority early (a '?', '#' or space), so
-  // that the authority now runs on to a later '@': URIs are masked once more, and masking the
-  // result again changes nothing.
-  return MaskUriPasswords(masked);
+  QStringList found;
+  return Mask(text, &found);
+}
+
+QStringList PasswordPieces(const QString& connect_string, const QString& typed_password) {
+  QStringList written;
+  Mask(connect_string, &written);
+  if (!typed_password.isEmpty()) written.append(typed_password);
+  QStringList pieces;
+  for (const QString& password : written) {
+    // As written, without the quotes, braces and escapes of its form, and percent-decoded.
+    QString bare = password.trimmed();
+    if (bare.size() >= 2 && QStringView(u"'\"{").contains(bare.front())) bare = bare.mid(1);
+    if (!bare.isEmpty() && QStringView(u"'\"}").contains(bare.back())) bare.chop(1);
+    QString unescaped;
+    for (qsizetype i = 0; i < bare.size(); ++i) {
+      if (bare.at(i) == u'\\' && i + 1 < bare.size()) ++i;
+      unescaped += bare.at(i);
+    }
+    unescaped.replace(QStringLiteral("}}"), QStringLiteral("}"));
+    for (const QString& form :
+         {password, bare, unescaped, QUrl::fromPercentEncoding(password.toUtf8()),
+          QUrl::fromPercentEncoding(unescaped.toUtf8())}) {
+      AddPieces(form, &pieces);
+    }
+  }
+  pieces.removeIf([](const QString& piece) { return piece.size() < kShortestPasswordPiece; });
+  pieces.removeDuplicates();
+  // The longest first, so that a whole password becomes one "***" rather than several.
+  std::sort(pieces.begin(), pieces.end(),
+            [](const QString& a, const QString& b) { return a.size() > b.size(); });
+  return pieces;
+}
+
+QString ScrubPasswordPieces(QString text, const QStringList& pieces) {
+  for (const QString& piece : pieces)
+    text.replace(piece, QStringLiteral("***"), Qt::CaseInsensitive);
+  return text;
 }
 
 }  // namespace dataaccess

@@ -1,0 +1,52 @@
+// Writing connect strings from separate values, so that no value can end its field early or add
+// a parameter of its own. Every connect string the programs assemble goes through these. Pure
+// functions of their arguments: any thread may call them.
+//
+// No value may hold a NUL: the client libraries read connect strings as C strings. Keys and
+// schemes are the caller's own words (letters, digits, '_' and '-'); only values are escaped.
+#ifndef VANTREL_DATAACCESS_CONNECT_STRING_BUILDER_H_
+#define VANTREL_DATAACCESS_CONNECT_STRING_BUILDER_H_
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace dataaccess {
+
+using ConnectParameters = QList<QPair<QString, QString>>;
+
+// An ODBC attribute value as SQLDriverConnect reads it: braced ("{…}", a '}' inside written
+// "}}") when it holds ';', '{', '}', '=', a quote or white space or is empty; otherwise as it
+// is. A quote is braced too so that a message quoting the string cannot end the value early.
+QString OdbcValue(const QString& value);
+
+// "ODBC;KEY=VALUE;KEY=VALUE", each value through OdbcValue.
+QString OdbcConnectString(const ConnectParameters& attributes);
+
+// A libpq keyword value: always in single quotes, '\' written "\\" and '\'' written "\'".
+QString LibpqValue(const QString& value);
+
+// "key='value' key='value'", each value through LibpqValue.
+QString LibpqKeywordString(const ConnectParameters& parameters);
+
+// The parts of a server URI. An empty user or password is left out; port 0 is no port.
+struct UrlConnectParts {
+  QString scheme;  // "postgresql", "mysql"
+  QString user;
+  QString password;
+  QString host;  // an IPv6 address is written in brackets
+  int port = 0;
+  QString database;
+  ConnectParameters query;
+};
+
+// "scheme://user:password@host:port/database?key=value&…" with the user, password, database
+// and query keys and values percent-encoded as UTF-8: every byte but the unreserved letters,
+// digits and "-._~" is written %XX, so that '@', ':', '/', '?', '#', '&', '=', '%' and blanks
+// stay inside their part. The host is encoded so too, but for characters beyond ASCII, which
+// an international host name keeps. libpq and QUrl decode every part back.
+QString UrlConnectString(const UrlConnectParts& parts);
+
+}  // namespace dataaccess
+
+#endif  // VANTREL_DATAACCESS_CONNECT_STRING_BUILDER_H_
