@@ -24,7 +24,7 @@
 #include "testing/server_test_support.h"
 #include "testing/testutil.h"
 
-namespace dataaccess::testing {
+namespace dataaccess::test_support {
 namespace {
 
 const QString kPgDatabase = QStringLiteral("vt_pg_catalog");
@@ -79,8 +79,8 @@ const QStringList kPostgresTables = {"Schéma X.Ünïcode tablé",
 
 // One engine as the shared cases see it.
 struct Engine {
-  const char* name;    // the test name's suffix
-  const char* server;  // as VANTREL_REQUIRE_SERVER knows it
+  const char* name = nullptr;    // the test name's suffix
+  const char* server = nullptr;  // as VANTREL_REQUIRE_SERVER knows it
   std::function<void()> create;
   std::function<QString(const QString& database)> connect_string;
   QString database;
@@ -174,6 +174,8 @@ void CreateMysql() {
   RecreateMysqlDatabase(kMyOtherDatabase);
   RunMysql({
       "CREATE TABLE vt_my_other.elsewhere (x INT)", "USE vt_my_catalog",
+      // Statements longer than a line go on in the next literal.
+      // NOLINTNEXTLINE(bugprone-suspicious-missing-comma)
       "CREATE TABLE alpha (id INT AUTO_INCREMENT PRIMARY KEY, name VARCHAR(40) NOT NULL, "
       "price DECIMAL(10,2), note TEXT)",
       "CREATE TABLE beta (a INT)", "CREATE VIEW v_alpha AS SELECT id, name FROM alpha",
@@ -550,7 +552,7 @@ TEST_P(ServerDriverTest, ASnapshotHoldsTheWholeCatalogInTheEnginesSpelling) {
   EXPECT_EQ(views(*copy), views(*source));
   EXPECT_EQ(source->Engine(), std::string(GetParam().name) == "MariaDB" ? "mysql" : "postgresql");
   EXPECT_EQ(copy->Engine(), source->Engine());
-  const QByteArray text = component::testing::FileContents(path);
+  const QByteArray text = component::test_support::FileContents(path);
   EXPECT_FALSE(text.contains(R"("declared_type": "")")) << text.constData();
   EXPECT_TRUE(text.contains(R"({"name": "c_varchar", "declared_type": ")" +
                             GetParam().varchar_spelling.toUtf8() + '"'))
@@ -710,12 +712,12 @@ TEST_F(PostgresDriverTest, PostgresReachesTheServerThroughItsUnixSocket) {
 TEST_F(PostgresDriverTest, PostgresPasswordFromThePasswordFileStaysOutOfTheConnectString) {
   QTemporaryDir dir;
   const QString path = dir.filePath("pgpass");
-  component::testing::WriteFileContents(path,
-                                        QStringLiteral("127.0.0.1:%1:*:postgres:%2\n")
-                                            .arg(ServerFact("PG_PORT"), ServerFact("PG_PASSWORD"))
-                                            .toUtf8());
+  component::test_support::WriteFileContents(
+      path, QStringLiteral("127.0.0.1:%1:*:postgres:%2\n")
+                .arg(ServerFact("PG_PORT"), ServerFact("PG_PASSWORD"))
+                .toUtf8());
   QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-  component::testing::ScopedEnvironment environment;
+  component::test_support::ScopedEnvironment environment;
   environment.Set("PGPASSFILE", QFile::encodeName(path).toStdString());
   const QString uri =
       QStringLiteral("postgresql://postgres@127.0.0.1:%1/postgres").arg(ServerFact("PG_PORT"));
@@ -723,6 +725,36 @@ TEST_F(PostgresDriverTest, PostgresPasswordFromThePasswordFileStaysOutOfTheConne
   EXPECT_EQ(connection->DatabaseName(), kPgDatabase);
   EXPECT_FALSE(connection->ConnectString().contains(ServerFact("PG_PASSWORD")));
   EXPECT_TRUE(connection->ConnectString().contains(kPgDatabase));
+}
+
+// A real role the server knows, with the right password, but without the right to the database:
+// the open fails at once with the server's reason and the database's name, and never asks for
+// another password (which could not help). PostgreSQL's refusal comes as text only and is
+// numbered as a failed connection; MySQL's has a number of its own, read as a refused login.
+TEST_F(PostgresDriverTest, PostgresRoleWithoutConnectPrivilegeIsRefused) {
+  RecreatePostgresDatabase(QStringLiteral("vt_pg_private"));
+  RunPostgres(QString(), {"DROP ROLE IF EXISTS vt_no_connect",
+                          "CREATE ROLE vt_no_connect LOGIN PASSWORD 'NoConnect7'",
+                          "REVOKE CONNECT ON DATABASE vt_pg_private FROM PUBLIC"});
+  const component::Error error = OpenFailure(
+      QString(), QStringLiteral("postgresql://vt_no_connect:NoConnect7@127.0.0.1:%1/vt_pg_private")
+                     .arg(ServerFact("PG_PORT")));
+  EXPECT_EQ(error.number(), kConnectFailed) << error.what();
+  EXPECT_TRUE(error.description().contains("vt_pg_private")) << error.what();
+  EXPECT_TRUE(error.description().contains("CONNECT privilege")) << error.what();
+  EXPECT_FALSE(error.description().contains("NoConnect7")) << error.what();
+}
+
+TEST_F(MysqlDriverTest, MysqlUserWithoutPrivilegeOnTheDatabaseIsRefused) {
+  RunMysql({"DROP USER IF EXISTS 'vt_no_grant'@'%'",
+            "CREATE USER 'vt_no_grant'@'%' IDENTIFIED BY 'NoGrant7'"});
+  const component::Error error =
+      OpenFailure(QString(), QStringLiteral("mysql://vt_no_grant:NoGrant7@127.0.0.1:%1/%2")
+                                 .arg(ServerFact("MARIADB_PORT"), kMyDatabase));
+  EXPECT_EQ(error.number(), kLoginFailed) << error.what();
+  EXPECT_TRUE(error.description().contains(kMyDatabase)) << error.what();
+  EXPECT_TRUE(error.description().contains("Access denied for user 'vt_no_grant'")) << error.what();
+  EXPECT_FALSE(error.description().contains("NoGrant7")) << error.what();
 }
 
 TEST_F(MysqlDriverTest, MysqlReadsOnlyTheConnectedDatabaseAndItsOwnTypes) {
@@ -808,11 +840,11 @@ TEST_F(MysqlDriverTest, MysqlRefusesEveryKindOfWrite) {
 
 TEST_F(MysqlDriverTest, MysqlPasswordFromTheUsersOptionFile) {
   QTemporaryDir home;
-  component::testing::WriteFileContents(home.filePath(".my.cnf"),
-                                        QStringLiteral("[client]\nuser=vantrel\npassword=%1\n")
-                                            .arg(ServerFact("MARIADB_PASSWORD"))
-                                            .toUtf8());
-  component::testing::ScopedEnvironment environment;
+  component::test_support::WriteFileContents(home.filePath(".my.cnf"),
+                                             QStringLiteral("[client]\nuser=vantrel\npassword=%1\n")
+                                                 .arg(ServerFact("MARIADB_PASSWORD"))
+                                                 .toUtf8());
+  component::test_support::ScopedEnvironment environment;
   environment.Set("HOME", QFile::encodeName(home.path()).toStdString());
   const QString uri =
       QStringLiteral("mysql://127.0.0.1:%1/%2").arg(ServerFact("MARIADB_PORT"), kMyDatabase);
@@ -834,7 +866,7 @@ TEST_F(MysqlDriverTest, MysqlReachesTheServerThroughItsUnixSocket) {
 TEST_F(MysqlDriverTest, MysqlPasswordFromAnOptionFileStaysOutOfTheConnectString) {
   QTemporaryDir dir;
   const QString path = dir.filePath("my.cnf");
-  component::testing::WriteFileContents(
+  component::test_support::WriteFileContents(
       path, QStringLiteral("[client]\npassword=%1\n").arg(ServerFact("MARIADB_PASSWORD")).toUtf8());
   const QString uri = QStringLiteral("mysql://vantrel@127.0.0.1:%1/%2?option-file=%3")
                           .arg(ServerFact("MARIADB_PORT"), kMyOtherDatabase, path);
@@ -968,4 +1000,4 @@ TEST_F(OdbcDriverTest, OdbcUnknownDsnSaysSo) {
 }
 
 }  // namespace
-}  // namespace dataaccess::testing
+}  // namespace dataaccess::test_support
