@@ -95,6 +95,7 @@ TEST(ConnectStringRoutingTest, UnusableStringsFailWithoutShowingThePassword) {
       {"ftp://ann:S3cret-X@host/file", kUnknownConnectString},
       {"mysql://ann:S3cret-X@host/db?no-such-option=1", kUnknownConnectString},
       {"mysql://ann:S3cret-X@host/db?connect-timeout=soon", kUnknownConnectString},
+      {"mysql://ann:S3cret-X%00tail@host/db", kUnknownConnectString},  // not cut short at the NUL
       {"postgresql://ann:S3cret-X@host:5432/db?no_such_keyword=1", kUnknownConnectString},
       {"postgresql://ann:S3cret%zzX@host/db", kUnknownConnectString},  // libpq quotes the token
       {"host=h password=my S3cret-X", kUnknownConnectString},          // not taken for a file name
