@@ -59,6 +59,8 @@ TEST(ConnectStringRoutingTest, TheSchemaOfAConnectStringIsKeptApartFromItsServer
       {"schema=tenant_1 host=db", "host=db", "tenant_1"},
       {"mysql://ann:pw@db:3307/tenant_%2A?socket=/s", "mysql://ann:pw@db:3307?socket=/s",
        "tenant_*"},
+      // Read as the session reads it: a noncharacter (U+FFFF) is no replacement character.
+      {"mysql://ann@db/t%EF%BF%BF%C3%A9", "mysql://ann@db", "t\xEF\xBF\xBF\xC3\xA9"},
       {"postgresql://db/sales", nullptr, nullptr},
       {"host=db dbname=sales", nullptr, nullptr},
       {"mysql://db", nullptr, nullptr},
@@ -91,11 +93,13 @@ TEST(ConnectStringRoutingTest, UnusableStringsFailWithoutShowingThePassword) {
   const struct {
     const char* connect_string;
     int32_t number;
+    const char* says = "";  // what the message tells besides the fault, when it must
   } cases[] = {
       {"ftp://ann:S3cret-X@host/file", kUnknownConnectString},
       {"mysql://ann:S3cret-X@host/db?no-such-option=1", kUnknownConnectString},
       {"mysql://ann:S3cret-X@host/db?connect-timeout=soon", kUnknownConnectString},
-      {"mysql://ann:S3cret-X%00tail@host/db", kUnknownConnectString},  // not cut short at the NUL
+      // Not cut short at the NUL, and refused with the way out.
+      {"mysql://ann:S3cret-X%00tail@host/db", kUnknownConnectString, "remove it from the URI"},
       {"postgresql://ann:S3cret-X@host:5432/db?no_such_keyword=1", kUnknownConnectString},
       {"postgresql://ann:S3cret%zzX@host/db", kUnknownConnectString},  // libpq quotes the token
       {"host=h password=my S3cret-X", kUnknownConnectString},          // not taken for a file name
@@ -106,6 +110,7 @@ TEST(ConnectStringRoutingTest, UnusableStringsFailWithoutShowingThePassword) {
         [&] { environment.OpenConnection(QString(), kPromptNever, true, c.connect_string); });
     EXPECT_EQ(error.number(), c.number) << c.connect_string << ": " << error.what();
     EXPECT_FALSE(error.description().contains("S3cret")) << error.what();
+    EXPECT_TRUE(error.description().contains(QString::fromUtf8(c.says))) << error.what();
   }
 }
 
