@@ -91,8 +91,8 @@ TEST(ConnectStringRoutingTest, PathsStayWithSqlite) {
 TEST(ConnectStringRoutingTest, UnusableStringsFailWithoutShowingThePassword) {
   const DataEnvironment& environment = DataEngine::Instance().Environments().Item(0);
   const struct {
-    const char* connect_string;
-    int32_t number;
+    const char* connect_string = nullptr;
+    int32_t number = 0;
     const char* says = "";  // what the message tells besides the fault, when it must
   } cases[] = {
       {"ftp://ann:S3cret-X@host/file", kUnknownConnectString},
