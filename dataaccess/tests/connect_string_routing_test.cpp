@@ -96,8 +96,12 @@ TEST(ConnectStringRoutingTest, UnusableStringsFailWithoutShowingThePassword) {
     const char* says = "";  // what the message tells besides the fault, when it must
   } cases[] = {
       {"ftp://ann:S3cret-X@host/file", kUnknownConnectString},
-      {"mysql://ann:S3cret-X@host/db?no-such-option=1", kUnknownConnectString},
-      {"mysql://ann:S3cret-X@host/db?connect-timeout=soon", kUnknownConnectString},
+      {"mysql://ann:S3cret-X@host/db?no-such-option=1", kUnknownConnectString,
+       "the options are socket, option-file, option-group and connect-timeout"},
+      {"mysql://ann:S3cret-X@host/db?connect-timeout=soon", kUnknownConnectString,
+       "a whole number of seconds"},
+      {"mysql://ann:S3cret-X@host:99999/db", kUnknownConnectString,
+       "port number out of range: write it as mysql://"},
       // Not cut short at the NUL, and refused with the way out.
       {"mysql://ann:S3cret-X%00tail@host/db", kUnknownConnectString, "remove it from the URI"},
       {"postgresql://ann:S3cret-X@host:5432/db?no_such_keyword=1", kUnknownConnectString},
