@@ -12,17 +12,23 @@ namespace dataaccess {
 
 // `text` (a connect string, or a message quoting one) with every password-like value replaced
 // by "***", in whatever form it is written:
-//   - the password of a URI's user info ("scheme://user:SECRET@host"): from the user's ':' to the
-//     last '@' that no quote follows, before the next URI or, once such an '@' and
-//     then a '/' have gone by, before a blank or quote. libpq takes everything up to the first
-//     '@' before a '/' ('?', '#', quotes and blanks included), QUrl up to the last '@' before a
-//     '/', '?' or '#', and a password typed without escapes may hold '@' or '/': the masked
-//     span holds each of these readings whole;
+//   - a text that is an ODBC connection string (IsOdbcConnectString) is read as the driver
+//     manager reads it: a password attribute's value, braced or running to the next ';' with
+//     quotes and blanks in it, is hidden whole;
+//   - the password of a URI's user info ("scheme://user:SECRET@host"): in a text that is one URI,
+//     from the user's ':' to its last '@', and each password parameter of its query up to the
+//     next '&' (quotes, blanks and '#' included, as libpq reads it); in a message quoting one, to
+//     the last '@' that no quote follows, before the next URI or, once such an '@' and then a '/'
+//     have gone by, before a blank or quote after which no such '@' comes before the next quote.
+//     libpq takes everything up to the first '@' before a '/' ('?', '#', quotes and blanks
+//     included), QUrl up to the last '@' before a '/', '?' or '#', and a password typed without
+//     escapes may hold
+//     '@' or '/': the masked span holds each of these readings whole;
 //   - the value of any keyword whose name holds "password" or "pwd" (password, sslpassword, PWD,
 //     a URI's ?password=): quoted ('…', "…"), braced ({…}), escaped (hunter2\ secret), or running
-//     on until the next "keyword=", a ';' that ends the text, or a quote that a blank,
-//     punctuation or the end follows (one closing quoted text around it), so that a value with a
-//     space, '#', '&', ';' or a quote inside a word is hidden whole.
+//     on until the next "keyword=", a ';' that ends the text, or a quote followed by a blank, by
+//     punctuation and a blank, or by the end (one closing quoted text around it), so that a value
+//     with a space, '#', '&', ';' or a quote inside a word is hidden whole.
 // Text without such a value comes back unchanged.
 DATAACCESS_EXPORT QString MaskPasswords(const QString& text);
 
@@ -37,12 +43,13 @@ inline constexpr qsizetype kShortestPasswordPiece = 3;
 // ODBC string (blanks, @ / : ? # & ; = { } quotes, '%' and '\'): a client library that misreads
 // a password quotes such a piece as a host, user or port. Only pieces of at least
 // kShortestPasswordPiece characters, longest first.
-QStringList PasswordPieces(const QString& connect_string, const QString& typed_password = {});
+DATAACCESS_EXPORT QStringList PasswordPieces(const QString& connect_string,
+                                             const QString& typed_password = {});
 
 // `text` with every occurrence of each of `pieces` (in the order given, ignoring letter case)
 // replaced by "***". The data-access library passes every message of a failed open or read
 // through this, with the pieces of that connection's passwords, before it leaves the library.
-QString ScrubPasswordPieces(QString text, const QStringList& pieces);
+DATAACCESS_EXPORT QString ScrubPasswordPieces(QString text, const QStringList& pieces);
 
 }  // namespace dataaccess
 
